@@ -6,6 +6,7 @@
 #include "ShellAnalysis.h"
 #include "ShellJob.h"
 #include "ShellSettings.h"
+#include "SharedRoutinesCommon.h"
 
 #include <QFileInfo>
 
@@ -13,8 +14,13 @@ THostedShell::THostedShell(Ostrin::TShellHost &host, int hostTag, const QString 
     : m_host(host),
       m_row(Ostrin::SelectApplicationKind(programPath, hostTag)),
       m_programFolder(QFileInfo(programPath).absolutePath()),
-      m_reporter(reporter)
+      m_reporter(reporter),
+      m_previousSettingsProgram(SettingsProgram()),
+      m_previousSettingsSection(SettingsSection())
 {
+    // The shell's last folders are its own, not the host's.
+    SetSettingsProgram(m_row.AppName + QStringLiteral(" Shell"));
+    SetSettingsSection(QStringLiteral("Parameters"));
     m_settings = std::make_unique<TShellSettings>(reporter, programPath, m_row);
     m_job = std::make_unique<TShellJob>(*m_settings, reporter);
     m_language = std::make_unique<TShellLanguage>(*m_settings, *m_job, reporter);
@@ -31,6 +37,8 @@ THostedShell::~THostedShell()
     // The job's hooks point into the analysis; the host is the caller's.
     m_analysis.reset();
     m_job->SetHost(nullptr);
+    SetSettingsProgram(m_previousSettingsProgram);
+    SetSettingsSection(m_previousSettingsSection);
 }
 
 bool THostedShell::Open()
@@ -62,6 +70,11 @@ bool THostedShell::Open()
 
 bool THostedShell::Analyse()
 {
+    // A job saved before its first run moves into the language's folder now;
+    // saying so is no failure of the run.
+    if (!RunCommand(m_reporter, [this] { m_job->SetOutputDirectory(m_analysis->Staging.CheckOutputDirectory()); }))
+        return false;
+    const int errorsBefore = m_reporter->ErrorsReported();
     bool ran = false;
     const bool done = RunCommand(m_reporter, [this, &ran] {
         TShellSourceList &sources = m_analysis->Sources;
@@ -77,17 +90,21 @@ bool THostedShell::Analyse()
         TRunOptions options;
         options.AnalyserProgram = pickers.Analyser.Path;
         options.FunctionTableFile = pickers.Functab.Path;
-        ran = m_analysis->RunToEnd(TRunType::Analysis, options, pickers.Analyser.Path);
+        ran = m_analysis->RunToEnd(TRunType::Analysis, options, pickers.Analyser.Path, StopRequested);
         m_job->SetModifiedDirectly(true);
         m_job->SaveJob(false);
     });
+    m_errorsDuringRun = m_reporter->ErrorsReported() - errorsBefore;
     return done && ran;
 }
 
-bool RunHostedAnalysis(Ostrin::TShellHost &host, int hostTag, const QString &programPath, IReporter *reporter)
+bool RunHostedAnalysis(Ostrin::TShellHost &host, int hostTag, const QString &programPath, IReporter *reporter,
+                       const std::function<bool()> &stopRequested)
 {
     const int errorsBefore = reporter->ErrorsReported();
     THostedShell shell(host, hostTag, programPath, reporter);
-    const bool analysed = shell.Open() && shell.Analyse();
-    return analysed && reporter->ErrorsReported() == errorsBefore;
+    shell.StopRequested = stopRequested;
+    if (!shell.Open() || reporter->ErrorsReported() != errorsBefore)
+        return false;
+    return shell.Analyse() && shell.ErrorsDuringRun() == 0;
 }

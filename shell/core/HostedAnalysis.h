@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class IReporter;
@@ -35,6 +36,11 @@ public:
     // saved. False after a reported failure or a cancelled run.
     bool Analyse();
 
+    // Asked while the analyser runs: true ends it as a cancel does.
+    std::function<bool()> StopRequested;
+    // Errors reported during Analyse, after the output directory was settled.
+    int ErrorsDuringRun() const { return m_errorsDuringRun; }
+
     TShellSettings &Settings() const { return *m_settings; }
     TShellJob &Job() const { return *m_job; }
     TShellLanguage &Language() const { return *m_language; }
@@ -45,11 +51,16 @@ private:
     Ostrin::TAnalTypeConstants m_row;
     QString m_programFolder;
     IReporter *m_reporter;
+    QString m_previousSettingsProgram;
+    QString m_previousSettingsSection;
+    int m_errorsDuringRun = 0;
     std::unique_ptr<TShellSettings> m_settings;
     std::unique_ptr<TShellJob> m_job;
     std::unique_ptr<TShellLanguage> m_language;
     std::unique_ptr<TShellAnalysis> m_analysis;
 };
 
-// Open and Analyse: true when the analyser ran to its end and no error was reported on the way.
-bool RunHostedAnalysis(Ostrin::TShellHost &host, int hostTag, const QString &programPath, IReporter *reporter);
+// Open and Analyse: true when the analyser ran to its end and no error was
+// reported on the way. stopRequested: see THostedShell::StopRequested.
+bool RunHostedAnalysis(Ostrin::TShellHost &host, int hostTag, const QString &programPath, IReporter *reporter,
+                       const std::function<bool()> &stopRequested = {});

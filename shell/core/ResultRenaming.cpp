@@ -134,7 +134,8 @@ int TResultRenaming::RenameResults(const QString &folderName)
         ++moved;
         if (folderName == QLatin1String("Metrics") && StartsWithText(QStringLiteral("MOD"), file))
             ++m_job.RenamedModules;
-        if (src && (folderName == QLatin1String("Exports") || folderName == QLatin1String("Cases")))
+        // A source's further results do not count as another source.
+        if (src && suffix.isEmpty() && (folderName == QLatin1String("Exports") || folderName == QLatin1String("Cases")))
             ++m_job.RenamedSourceFiles;
     }
     return moved;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace StreamToIniFormat;
 
@@ -84,13 +85,22 @@ bool TShellAnalysis::StartRun(TRunType type, const TRunOptions &options, const Q
     return Runner.RunTool(request);
 }
 
-bool TShellAnalysis::RunToEnd(TRunType type, const TRunOptions &options, const QString &toolProgram)
+bool TShellAnalysis::RunToEnd(TRunType type, const TRunOptions &options, const QString &toolProgram,
+                              const std::function<bool()> &stopRequested)
 {
     QEventLoop loop;
     bool ended = false;
     const QMetaObject::Connection finished = connect(&Runner, &TToolRunner::runFinished, &loop, [&] {
         ended = true;
         loop.quit();
+    });
+    QTimer stopCheck;
+    stopCheck.setInterval(200);
+    connect(&stopCheck, &QTimer::timeout, &loop, [&] {
+        if (stopRequested && stopRequested() && Runner.Watching()) {
+            stopCheck.stop();
+            Runner.StopRun();
+        }
     });
     bool started = false;
     try {
@@ -100,8 +110,11 @@ bool TShellAnalysis::RunToEnd(TRunType type, const TRunOptions &options, const Q
         throw;
     }
     // The completion may come before the loop runs: the watcher hands it over through events.
-    if (started && !ended)
+    if (started && !ended) {
+        if (stopRequested)
+            stopCheck.start();
         loop.exec();
+    }
     disconnect(finished);
     return started && !m_cancelled;
 }
@@ -126,7 +139,7 @@ void TShellAnalysis::ReadParts(const TStreamToIniCore &ini)
     using namespace ShellAnalysisNames;
     const QString prefix = ShellJobNames::Window + QLatin1Char('.');
     const auto list = [&](const QString &name, TCheckListModel &model) {
-        const int key = ini.IndexOfName(prefix + name);
+        const int key = ini.IndexOfKey(prefix + name);
         if (key < 0)
             return;
         QList<TCheckListItem> items;
@@ -134,10 +147,11 @@ void TShellAnalysis::ReadParts(const TStreamToIniCore &ini)
         model.SetItems(items);
     };
     const auto memo = [&](const QString &name) {
-        const int key = ini.IndexOfName(prefix + name);
+        const int key = ini.IndexOfKey(prefix + name);
         return key < 0 ? QStringList() : ini.ReadMemoLines(key);
     };
     list(SourceFiles, Sources);
+    Sources.ForgetStructure();
     list(Components, Sources.ComponentNames());
     list(Modules, Sources.ModuleNames());
     Staging.SetNameMap(memo(NameMap));

@@ -59,7 +59,9 @@ public:
     bool StartRun(TRunType type, const TRunOptions &options, const QString &toolProgram);
     // The same, waiting (events served) until the run has ended; true when
     // it ran to its end without a cancel.
-    bool RunToEnd(TRunType type, const TRunOptions &options, const QString &toolProgram);
+    // stopRequested, asked while the tool runs, ends it as a cancel does.
+    bool RunToEnd(TRunType type, const TRunOptions &options, const QString &toolProgram,
+                  const std::function<bool()> &stopRequested = {});
     bool LastRunCancelled() const { return m_cancelled; }
 
     // The job file's part: the source list, the name lists and both maps.

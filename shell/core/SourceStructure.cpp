@@ -3,6 +3,7 @@
 #include "PathPickerLogic.h"
 #include "Errors.h"
 #include "Reporting.h"
+#include "ScopeGuard.h"
 #include "SharedRoutinesCommon.h"
 #include "ShellJob.h"
 #include "ShellSettings.h"
@@ -205,6 +206,11 @@ void TShellSourceList::AddDirectoryTree(const QString &folder, bool dropped)
     }
     if (m_progress)
         m_progress->StartCounting(int(accepted.size()), QStringLiteral("Processing"));
+    // The progress ends however the merge does (a stop ends it with an error).
+    const TScopeGuard progressEnds([this] {
+        if (m_progress)
+            m_progress->ShowProgressWindow(false);
+    });
     if (Count() == 0) {
         QList<TCheckListItem> items;
         items.reserve(accepted.size());
@@ -231,8 +237,6 @@ void TShellSourceList::AddDirectoryTree(const QString &folder, bool dropped)
         }
         SetItems(items);
     }
-    if (m_progress)
-        m_progress->ShowProgressWindow(false);
     updateCounts();
     AnalyseStructure(false);
     modified();
@@ -451,12 +455,22 @@ void TShellSourceList::analyse(bool strict)
 
 // ---- Commands ----------------------------------------------------------------------
 
+void TShellSourceList::ForgetStructure()
+{
+    m_derived.clear();
+}
+
 void TShellSourceList::toggleLevel(int row, int level)
 {
     if (row < 0 || row >= Count())
         return;
-    const TSourceDerived d = DerivedAt(row);
     if (CheckedAt(row)) {
+        // Unticking goes by the derived names; a list read from a job has none yet.
+        if (m_derived.size() != Count())
+            analyse(false);
+        if (m_derived.size() != Count())
+            return;   // a big list waits for "Recalculate modular structure"
+        const TSourceDerived d = DerivedAt(row);
         for (int i = 0; i < Count(); ++i) {
             const TSourceDerived o = DerivedAt(i);
             if (level == 1 ? o.Component == d.Component : o.Module == d.Module)

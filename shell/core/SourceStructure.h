@@ -75,6 +75,8 @@ public:
 
     // ---- Structure -------------------------------------------------------------
     void AnalyseStructure(bool strict);
+    // The derived names no longer belong to the list (it was read from a job).
+    void ForgetStructure();
     // "Recalculate modular structure" is offered only above the limit.
     bool RecalculateVisible() const;
     QString CommonRoot() const { return m_root; }

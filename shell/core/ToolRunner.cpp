@@ -361,8 +361,9 @@ void TToolRunner::completion()
     }
     m_host.setBatchRunning(false);
     // Exit codes are not read, but a tool that crashed has not done its work.
-    if (m_process && m_process->state() == QProcess::NotRunning && m_process->exitStatus() == QProcess::CrashExit
-        && !m_stopRequested)
+    // Through the relay, 127 is a program that could not start and 128 one that crashed.
+    if (m_process && m_process->state() == QProcess::NotRunning && !m_stopRequested
+        && (m_process->exitStatus() == QProcess::CrashExit || (m_capturing && m_process->exitCode() >= 127)))
         reporter->AddError(QStringLiteral("The tool ended abnormally: ") + m_lastCommandLine.trimmed(), true);
     try {
         m_host.postRun(m_type);

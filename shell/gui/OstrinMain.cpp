@@ -1605,7 +1605,9 @@ void TfrmOstrinMain::buildSourceHooks()
     sources.SetProgress(m_panelProgress.get());
     sources.ShowBusy = busy;
     // Long list commands and the staging can be stopped by the close request.
-    Job->StoppableOperationRunning = [this] { return m_panelProgress->Active() && !Analysis->Runner.Watching(); };
+    Job->StoppableOperationRunning = [this] {
+        return (m_panelProgress->Active() || m_staging) && !Analysis->Runner.Watching();
+    };
     Job->RequestStop = [this] {
         m_panelProgress->RequestStop();
         Analysis->Staging.RequestStop();
@@ -1649,6 +1651,7 @@ void TfrmOstrinMain::buildSourceHooks()
     };
     Analysis->Staging.OnProgress = progress;
     Analysis->Staging.ShowBusy = [this, busy](bool on) {
+        m_staging = on;
         busy(on);
         if (!on && !Analysis->Runner.Watching())
             PanelProgress->hide();

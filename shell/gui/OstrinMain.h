@@ -241,6 +241,7 @@ private:
     QSet<int> m_invalidLimits;   // limits grid rows whose typed number was refused
     QAbstractItemView *m_clickedList = nullptr;   // the list double-clicked last
     TSourceColumns *m_sourceColumns = nullptr;
+    bool m_staging = false;   // a preparation copies the sources: the close request stops it
     std::unique_ptr<TPanelProgress> m_panelProgress;   // the progress area of the list commands
 };
 

@@ -14,10 +14,8 @@ TSourceColumns::TSourceColumns(TShellSourceList &sources, QObject *parent)
     connect(&sources, &QAbstractItemModel::rowsInserted, this, reset);
     connect(&sources, &QAbstractItemModel::rowsRemoved, this, reset);
     connect(&sources, &QAbstractItemModel::rowsMoved, this, reset);
-    connect(&sources, &QAbstractItemModel::layoutChanged, this, [this] {
-        emit layoutAboutToBeChanged();
-        emit layoutChanged();
-    });
+    // A sort moves rows: the view starts afresh rather than keep a row on another file.
+    connect(&sources, &QAbstractItemModel::layoutChanged, this, reset);
     connect(&sources, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
         emit dataChanged(index(from.row(), 0), index(to.row(), columnCount() - 1));
     });

@@ -124,11 +124,22 @@ class TestShellAnalysis : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void misbehavingAnalysers_data();
     void misbehavingAnalysers();
     void batchThatEndedWhileClosed_data();
     void batchThatEndedWhileClosed();
+
+private:
+    QTemporaryDir m_home;
 };
+
+void TestShellAnalysis::initTestCase()
+{
+    // The shell keeps its last folders per user: here in a folder of this test's own.
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath("config")));
+}
 
 void TestShellAnalysis::misbehavingAnalysers_data()
 {

@@ -220,6 +220,17 @@ void TestSourceStructure::toggleWholeComponent()
     QVERIFY(f.run([&] { f.sources->ToggleComponent(0); }));
     QCOMPARE(QList<bool>({f.sources->CheckedAt(0), f.sources->CheckedAt(1), f.sources->CheckedAt(2)}),
              QList<bool>({true, true, true}));
+
+    // As read from a job: no derived names yet, both directions still work.
+    f.sources->ForgetStructure();
+    QVERIFY(f.run([&] { f.sources->ToggleComponent(2); }));
+    QCOMPARE(QList<bool>({f.sources->CheckedAt(0), f.sources->CheckedAt(1), f.sources->CheckedAt(2)}),
+             QList<bool>({true, true, false}));
+    f.sources->SetAllChecked(false);
+    f.sources->ForgetStructure();
+    QVERIFY(f.run([&] { f.sources->ToggleModule(1); }));
+    QCOMPARE(QList<bool>({f.sources->CheckedAt(0), f.sources->CheckedAt(1), f.sources->CheckedAt(2)}),
+             QList<bool>({false, true, false}));
 }
 
 void TestSourceStructure::removeDuplicatesKeepsOneOfEach()

@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QHash>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -460,29 +462,56 @@ QStringList TReuseJob::TakeAnalyserExports(const QString &shellOutputDirectory)
             exported << it.next();
         exported.sort();
     }
+    // The base name is the interface's CSV name: two files of one name would
+    // import over each other.
+    static const QRegularExpression generated(QStringLiteral("^SRC\\d+(_\\d+)?$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList earlier;
+    for (int row = 0; row < m_sources->Count(); ++row)
+        earlier << m_sources->PathAt(row);
+    QStringList taken;
+    QHash<QString, QString> takenByName;
     for (const QString &file : std::as_const(exported)) {
-        m_sources->RemoveSourceFile(file);
-        // An older source of the same base name would import over the fresh
-        // export (the base name is the interface's CSV name): the export replaces it.
         const QString base = QFileInfo(file).completeBaseName();
-        for (int row = m_sources->Count() - 1; row >= 0; --row)
-            if (QFileInfo(m_sources->PathAt(row)).completeBaseName().compare(base, Qt::CaseInsensitive) == 0) {
+        if (generated.match(base).hasMatch()) {
+            // A result the renaming did not reach has no program name to import under.
+            if (m_reporter)
+                m_reporter->ShowWarning(QStringLiteral("%1 still has its staged name and is left out").arg(file));
+            continue;
+        }
+        const QString key = base.toUpper();
+        if (takenByName.contains(key)) {
+            if (m_reporter)
+                m_reporter->AddError(QStringLiteral("The analyser's exports %1 and %2 share a name; only the first is taken")
+                                         .arg(takenByName.value(key), file),
+                                     true);
+            continue;
+        }
+        takenByName.insert(key, file);
+        m_sources->RemoveSourceFile(file);
+        // An older source of the same name would import over the fresh export: the export replaces it.
+        for (int row = m_sources->Count() - 1; row >= 0; --row) {
+            const QString path = m_sources->PathAt(row);
+            if (earlier.contains(path) && path != file && QFileInfo(path).completeBaseName().toUpper() == key) {
                 if (m_reporter)
-                    m_reporter->ShowWarning(QStringLiteral("%1 is replaced by the analyser's export %2")
-                                                .arg(m_sources->PathAt(row), file));
+                    m_reporter->ShowWarning(QStringLiteral("%1 is replaced by the analyser's export %2").arg(path, file));
                 m_sources->RemoveSourceFile(row);
             }
+        }
         m_sources->AddSourceFile(file);
+        taken << file;
     }
     m_sources->RefreshSourceList();
-    return exported;
+    return taken;
 }
 
 int TReuseJob::RunUnattendedReuse(TConverterRun &run, const QString &programPath)
 {
     // The analysis of the COBOL sources the shell's job holds.
+    if (!m_reporter)
+        return 1;   // an unattended run must be able to say what went wrong
     Ostrin::TShellHost host = AnalysisHost(QStringLiteral("RadioButtonCob85"));
-    const bool analysed = RunHostedAnalysis(host, 3, programPath, m_reporter);
+    const bool analysed = RunHostedAnalysis(host, 3, programPath, m_reporter,
+                                            [this] { return m_progress && m_progress->StopRequested(); });
     SetQuenbarJobName(host.ProjectSubVersion);
     SetModified(true);
     if (!analysed) {

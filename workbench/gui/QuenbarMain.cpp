@@ -1232,7 +1232,6 @@ void TfrmQuenbarMain::ActCallMirethExecute()
     ValidateProductName(EditProductName->text());
     ValidateSystemName(EditSystemName->text());
     SetJobName(GetJobName());
-    const QString out = OutputDirectory();
     const QString temp = UniqueTempFileName(Row.JobExtension);
     const QIcon icon = QApplication::windowIcon();
     // In every case the shell's settings key and icon are taken back, and
