@@ -29,7 +29,14 @@ TShellAnalysis::TShellAnalysis(TShellJob &job, TShellLanguage &language, IReport
     m_job.WriteSourceParts = [this](TStreamToIniCore &ini) { WriteParts(ini); };
     m_job.ReadSourceParts = [this](const TStreamToIniCore &ini) { ReadParts(ini); };
     // A batch that ended while the shell was closed: its results are renamed as after a run.
-    m_job.CountArrivedResults = [this] { finishResults(true, int(TRunType::Analysis)); };
+    m_job.CountArrivedResults = [this] {
+        Renaming.PostRunProcessing(int(TRunType::Analysis));
+        countArrived();
+    };
+    m_job.CleanUpAfterBatch = [this] {
+        Renaming.DeleteTemporaryFiles();
+        Renaming.RemoveEmptyResultFolders();
+    };
     // Closing during a run stops the tool, which is killed when it ignores the request.
     m_job.WaitForWatcher = [this] { Runner.StopRun(); };
     m_job.DisableCancelRun = [this] { setCancelRunEnabled(false); };
@@ -40,6 +47,7 @@ TShellAnalysis::~TShellAnalysis()
     m_job.WriteSourceParts = nullptr;
     m_job.ReadSourceParts = nullptr;
     m_job.CountArrivedResults = nullptr;
+    m_job.CleanUpAfterBatch = nullptr;
     m_job.WaitForWatcher = nullptr;
     m_job.DisableCancelRun = nullptr;
 }

@@ -584,6 +584,8 @@ void TShellJob::CheckBatchOnOpen()
                         QStringLiteral("Your batch process seems to have finished in the mean time. \r\nEnjoy the results. "),
                         mbOK);
         m_batchRunning = false;
+        if (CleanUpAfterBatch)
+            CleanUpAfterBatch();
         SaveJob(false);
         return;
     }
@@ -600,8 +602,12 @@ void TShellJob::CheckBatchOnOpen()
         if (CloseShell)
             CloseShell();
     } else {
+        // The tool is gone: its inputs and leftovers with it. A tool still
+        // running (Cancel) keeps them.
         m_batchRunning = false;
         SetModifiedDirectly(true);
+        if (CleanUpAfterBatch)
+            CleanUpAfterBatch();
     }
 }
 

@@ -221,6 +221,8 @@ public:
     // After a load: the definitions (LoadDefinitions of the language).
     // The post-run processing counts and renames the results that arrived.
     std::function<void()> CountArrivedResults;
+    // The staged inputs and temporary files go once the batch is known to be over.
+    std::function<void()> CleanUpAfterBatch;
     // The shell is to close (CheckBatchOnOpen's Cancel).
     std::function<void()> CloseShell;
     // The close request's parts that belong to running work and viewers.

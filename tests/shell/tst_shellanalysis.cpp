@@ -112,10 +112,11 @@ public:
     int Ask(TMsgDlgType type, const QString &text, int buttons, int defaultButton) override
     {
         questions << text;
-        return TConsoleReporter::Ask(type, text, buttons, defaultButton);
+        return answer >= 0 ? answer : TConsoleReporter::Ask(type, text, buttons, defaultButton);
     }
     QStringList errors;
     QStringList questions;
+    int answer = -1;   // every question's answer; the default when negative
 };
 
 } // namespace
@@ -203,9 +204,13 @@ void TestShellAnalysis::misbehavingAnalysers()
 void TestShellAnalysis::batchThatEndedWhileClosed_data()
 {
     QTest::addColumn<bool>("allArrived");
+    QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("question");
-    QTest::newRow("all arrived") << true << "Your batch process seems to have finished in the mean time.";
-    QTest::newRow("some missing") << false << "Some awaited outputs are still misssing from your previous processing.";
+    QTest::newRow("all arrived") << true << int(mbOK) << "Your batch process seems to have finished in the mean time.";
+    QTest::newRow("some missing, restart")
+        << false << int(mbOK) << "Some awaited outputs are still misssing from your previous processing.";
+    QTest::newRow("some missing, still running")
+        << false << int(mbCancel) << "Some awaited outputs are still misssing from your previous processing.";
 }
 
 // A job saved while its batch ran is opened again after the tool wrote its
@@ -213,6 +218,7 @@ void TestShellAnalysis::batchThatEndedWhileClosed_data()
 void TestShellAnalysis::batchThatEndedWhileClosed()
 {
     QFETCH(bool, allArrived);
+    QFETCH(int, answer);
     QFETCH(QString, question);
     TInstallation installation("exit 0\n");
     int modules = 0;
@@ -240,6 +246,7 @@ void TestShellAnalysis::batchThatEndedWhileClosed()
 
     Ostrin::TShellHost host = installation.host();
     TRecordingReporter reporter;
+    reporter.answer = answer;
     THostedShell shell(host, 3, installation.programPath(), &reporter);
     QVERIFY(shell.Open());
     QVERIFY(!shell.Job().BatchRunning());
@@ -247,8 +254,10 @@ void TestShellAnalysis::batchThatEndedWhileClosed()
     QCOMPARE(shell.Job().RenamedModules, allArrived ? modules : modules - 1);
     QVERIFY(QFile::exists(results + "BATCH/ORDBATCH/ORDBATCH.met"));
     QVERIFY(QFile::exists(results + "BATCH/ORDBATCH.met"));
-    QVERIFY(!QFileInfo::exists(installation.runFolder() + "/workinp"));
-    // With every result in, the job was saved as no longer running.
+    // A tool that may still run keeps its inputs.
+    const bool stillRunning = answer == mbCancel;
+    QCOMPARE(QFileInfo::exists(installation.runFolder() + "/workinp"), stillRunning);
+    // With every result in, the job was saved as no longer running; a Cancel saved it as still running.
     QCOMPARE(TextFile::readText(installation.jobFile()).contains("BatchRunning=N"), allArrived);
 }
 
