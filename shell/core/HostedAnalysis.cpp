@@ -25,6 +25,7 @@ THostedShell::THostedShell(Ostrin::TShellHost &host, int hostTag, const QString 
     m_job = std::make_unique<TShellJob>(*m_settings, reporter);
     m_language = std::make_unique<TShellLanguage>(*m_settings, *m_job, reporter);
     m_analysis = std::make_unique<TShellAnalysis>(*m_job, *m_language, reporter);
+    m_analysis->Staging.ForcedFolderIsWarning = true;
     m_job->SetLanguage(m_language.get());
     m_job->SetHost(&m_host);
     m_language->OnConfiguration = [this](const TLanguageConfiguration &c) { m_analysis->ApplyConfiguration(c); };
@@ -70,8 +71,7 @@ bool THostedShell::Open()
 
 bool THostedShell::Analyse()
 {
-    // A job saved before its first run moves into the language's folder now;
-    // saying so is no failure of the run.
+    // A job saved before its first run moves into the language's folder now.
     if (!RunCommand(m_reporter, [this] { m_job->SetOutputDirectory(m_analysis->Staging.CheckOutputDirectory()); }))
         return false;
     const int errorsBefore = m_reporter->ErrorsReported();

@@ -134,7 +134,11 @@ QString TShellStaging::CheckOutputDirectory()
         makeFolder(dir);
         out = dir;
         m_job.SetOutputDirectory(dir.left(dir.size() - 1));
-        m_reporter->ShowError(QStringLiteral("Output directory forced to %1 subdirectory!").arg(code), true);
+        const QString forced = QStringLiteral("Output directory forced to %1 subdirectory!").arg(code);
+        if (ForcedFolderIsWarning)
+            m_reporter->ShowWarning(forced);
+        else
+            m_reporter->ShowError(forced, true);
     }
     // Repeated and trailing delimiters go ("." too; ".." was refused above).
     out = QDir::cleanPath(out);

@@ -71,6 +71,9 @@ public:
     // The output directory edit's exit check; returns the directory as the
     // edit must show it (also stored in the job).
     QString CheckOutputDirectory();
+    // Unattended runs report the move into the language's folder as a warning:
+    // it is the planned layout, not a failure of the run.
+    bool ForcedFolderIsWarning = false;
     void ValidateForRun();
     // The name map, extension map, XML file entries and batch lines.
     void BuildNameMap();

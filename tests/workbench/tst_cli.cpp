@@ -145,6 +145,7 @@ private slots:
     void importNeedsAJobFile();
     void reuseGoesFromSourcesToRepository();
     void reuseWithoutAnalysisJobFails();
+    void reuseMovesTheAnalysisIntoItsLanguageFolder();
 
 private:
     QProcessEnvironment environment(bool display) const;
@@ -835,6 +836,27 @@ void TestCli::reuseWithoutAnalysisJobFails()
     QVERIFY2(r.err.contains("No analysis job with source files for Demo Legacy"), qPrintable(r.err));
     QVERIFY2(r.err.contains("nothing was imported"), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(dir.filePath("out/ParadoxDB/Interfaces.db")));
+}
+
+// An analysis job saved before its first run still names the workbench's
+// output directory: the run moves it into the language's folder, says so as
+// a warning and succeeds.
+void TestCli::reuseMovesTheAnalysisIntoItsLanguageFolder()
+{
+    QTemporaryDir dir;
+    const QString job = prepareDemo(dir.path());
+    const QString analysisJob = dir.filePath("out/DemoLegacyIbm Enterprise.jmrt");
+    QByteArray text = fileBytes(analysisJob);
+    const QByteArray language = QFile::encodeName(dir.filePath("out/COB85"));
+    QVERIFY(text.contains("=" + language + "\r\n"));
+    text.replace("=" + language + "\r\n", "=" + QFile::encodeName(dir.filePath("out")) + "\r\n");
+    QVERIFY(writeBytes(analysisJob, text));
+
+    const TRun r = run({"reuse", job});
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains("Warning: Output directory forced to COB85 subdirectory!"), qPrintable(r.err));
+    QVERIFY(QFile::exists(dir.filePath("out/COB85/Exports/BATCH/RATECALC/RATECALC.csv")));
+    QVERIFY(fileBytes(analysisJob).contains("=" + language + "\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
