@@ -257,10 +257,11 @@ void TShellAnalysis::runEnded(const QString &, bool cancelled)
 
 void TShellAnalysis::checkOutputDirectory()
 {
-    // The edit's own check first (a missing folder is offered), then the job's rules.
+    // The window's edit runs the check itself and offers a folder still missing.
     if (OnCheckOutputDirectory)
         OnCheckOutputDirectory();
-    m_job.SetOutputDirectory(Staging.CheckOutputDirectory());
+    else
+        m_job.SetOutputDirectory(Staging.CheckOutputDirectory());
 }
 
 QString TShellAnalysis::checkedOutputDirectory()

@@ -851,7 +851,11 @@ void TfrmOstrinMain::buildCore()
     Language->LanguagePageVisible = [this] { return PageControlMain->isTabVisible(PageControlMain->indexOf(languagePage())); };
 
     FrameFindDirectoryOutputDir->Reporter = MyStB;
-    FrameFindDirectoryOutputDir->OnDirectoryChanged = [this](QObject *) { Job->SetModified(true); };
+    // A folder dropped or browsed to is checked as a typed one is.
+    FrameFindDirectoryOutputDir->OnDirectoryChanged = [this](QObject *) {
+        Job->SetModified(true);
+        applyOutputDirectoryCheck();
+    };
     connect(FrameFindDirectoryOutputDir->Edit, &QLineEdit::textChanged, this, [this] {
         if (!m_showing)
             Job->SetOutputDirectory(FrameFindDirectoryOutputDir->DirectoryWithoutDelimiter());
@@ -1031,7 +1035,9 @@ void TfrmOstrinMain::FormShow()
         for (QWidget *target : {static_cast<QWidget *>(GroupBoxNames), TabSheetLanguage, TabSheetTestSpec,
                                 TabSheetTestDoc, static_cast<QWidget *>(this)})
             new TDropFilesHandler(target, [this](QObject *sender, const QStringList &files) { DropFiles(sender, files); });
-    FrameFindDirectoryOutputDir->OnBeforeCheck = [](QObject *) {};
+    // Leaving the edit runs the job's own check: the language's folder, no
+    // relative path, a missing folder offered for creation.
+    FrameFindDirectoryOutputDir->OnBeforeCheck = [this](QObject *) { applyOutputDirectoryCheck(); };
 
     RestoreMainWindowPlace(this, SplitterMain, PanelBozomek);
     Job->SetCaption(Row.AppCaption + QStringLiteral(" - "));
@@ -1378,10 +1384,29 @@ TPickers TfrmOstrinMain::validatePickers()
 
 void TfrmOstrinMain::checkOutputDirectory()
 {
-    // The output folder's own check: a missing folder is offered for browsing.
+    // The edit's exit check; a folder still missing is offered for browsing.
     FrameFindDirectoryOutputDir->Edit->setModified(true);
     FrameFindDirectoryOutputDir->EditExit();
     Job->SetOutputDirectory(FrameFindDirectoryOutputDir->DirectoryWithoutDelimiter());
+}
+
+void TfrmOstrinMain::applyOutputDirectoryCheck()
+{
+    if (m_checkingOutput)
+        return;   // the browse after a refused creation comes back here
+    const QScopedValueRollback guard(m_checkingOutput, true);
+    QLineEdit *edit = FrameFindDirectoryOutputDir->Edit;
+    Job->SetOutputDirectory(FrameFindDirectoryOutputDir->DirectoryWithoutDelimiter());
+    const QString before = Job->OutputDirectory();
+    try {
+        const QString checked = Analysis->Staging.CheckOutputDirectory();
+        edit->setText(checked);
+        if (QFileInfo(checked).fileName() == Job->LanguageCode() && QFileInfo(before).fileName() != Job->LanguageCode())
+            PageControlMain->setCurrentWidget(TabSheetNames);
+    } catch (const EAbort &) {
+        edit->selectAll();
+        throw;
+    }
 }
 
 void TfrmOstrinMain::newJobReset()

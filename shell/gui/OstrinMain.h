@@ -208,6 +208,7 @@ private:
     TPickers validatePickers();
     void setPageVisible(QWidget *page, bool visible);
     void checkOutputDirectory();
+    void applyOutputDirectoryCheck();
     void newJobReset();
     void writeWindowState(TStreamToIniCore &ini);
     void restoreWindowState(const TStreamToIniCore &ini);
@@ -234,6 +235,7 @@ private:
     TCaptionMemory m_captions;
     bool m_shown = false;
     bool m_fatalStart = false;
+    bool m_checkingOutput = false;
     bool m_showing = false;     // the window fills its controls: no change handlers
     bool m_closing = false;
     bool m_arranging = false;

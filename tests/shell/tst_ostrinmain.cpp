@@ -55,6 +55,8 @@ private slots:
     void limits();
     void metricWeights();
     void jobRoundTrip();
+    void outputDirectoryEditCheck_data();
+    void outputDirectoryEditCheck();
     void damagedJobFile_data();
     void damagedJobFile();
     void modifiedJobAsks_data();
@@ -822,11 +824,61 @@ void TestOstrinMain::jobRoundTrip()
     QCOMPARE(w->CheckListBoxMetrics->item(4)->checkState(), Qt::Unchecked);
     QVERIFY(!w->CheckBoxComments->isChecked());
     QVERIFY(w->CheckBoxAudit->isChecked());
-    QCOMPARE(w->FrameFindDirectoryOutputDir->Edit->text(), t.outputRoot());
+    // The save-as checked the output directory first: the language's folder.
+    QCOMPARE(w->FrameFindDirectoryOutputDir->Edit->text(), t.outputRoot() + "/COB85");
     QVERIFY(!w->Job->Modified());
     QCOMPARE(w->PageControlMain->currentWidget(), w->TabSheetNames);
     // The settings text stays the settings file's.
     QVERIFY(!TextFile::readLines(file).join("\n").contains("MemoToolNameDefault"));
+}
+
+// Leaving the output directory edit runs the job's check: what is refused,
+// the move into the language's folder and the offer to create a missing one.
+void TestOstrinMain::outputDirectoryEditCheck_data()
+{
+    QTest::addColumn<QString>("typed");   // "@" stands for the test's output root
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << int(mbNone) << "" << "This field must not be empty";
+    QTest::newRow("relative") << "rel/out" << int(mbNone) << "rel/out"
+                              << "Invalid output directory (No relative or UNC format path is allowed here)!";
+    QTest::newRow("forced into the language's folder")
+        << "@/new" << int(mbNone) << "@/new/COB85" << "Output directory forced to COB85 subdirectory!";
+    QTest::newRow("missing, created") << "@/made/COB85" << int(mbOK) << "@/made/COB85" << "";
+}
+
+void TestOstrinMain::outputDirectoryEditCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    TShellGuiTestBase t("Mireth", 0, TShellGuiTestBase::exampleSettings("Mireth"));
+    QVERIFY(t.start());
+    TfrmOstrinMain *w = t.window();
+    typed.replace("@", t.outputRoot());
+    shown.replace("@", t.outputRoot());
+    if (answer != mbNone)
+        t.dialogs().answerMessage(answer);
+    QLineEdit *edit = w->FrameFindDirectoryOutputDir->Edit;
+    edit->setText(typed);
+    edit->setModified(true);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), shown);
+    if (!message.isEmpty())
+        QCOMPARE(w->MyStB->LastMessage(), message);
+    if (answer != mbNone) {
+        QCOMPARE(t.dialogs().messages().size(), 1);
+        QCOMPARE(t.dialogs().messages().first().text, QString("Directory %1 doesn't exists, create it? ").arg(shown));
+    }
+    // A folder that passed the check exists and is the job's.
+    if (shown.startsWith(t.outputRoot())) {
+        QVERIFY(QFileInfo(shown).isDir());
+        QCOMPARE(w->Job->OutputDirectory(), shown);
+    }
+    // The move shows the names page, where the folder is.
+    QCOMPARE(w->PageControlMain->currentWidget() == w->TabSheetNames, message.contains("forced"));
 }
 
 void TestOstrinMain::damagedJobFile_data()
