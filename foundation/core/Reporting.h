@@ -117,6 +117,12 @@ public:
     virtual void StepProgress() = 0;
     virtual void PingPongProgress(bool reset) = 0;
     virtual void ShowProgressWindow(bool show) = 0;
+    // A counted step with its own caption; no stop point, the caller asks StopRequested.
+    virtual void ShowPosition(int position, const QString &caption)
+    {
+        Q_UNUSED(position);
+        Q_UNUSED(caption);
+    }
     virtual bool StopRequested() const = 0;
     virtual void RequestStop() = 0;
 };

@@ -204,8 +204,6 @@ void TShellSourceList::AddDirectoryTree(const QString &folder, bool dropped)
         if (answer != mbOK)
             m_reporter->ErrorAndAbort(QStringLiteral("Cancelled due to too many files in directory"));
     }
-    if (m_progress)
-        m_progress->StartCounting(int(accepted.size()), QStringLiteral("Processing"));
     // The progress ends however the merge does (a stop ends it with an error).
     const TScopeGuard progressEnds([this] {
         if (m_progress)
@@ -224,11 +222,17 @@ void TShellSourceList::AddDirectoryTree(const QString &folder, bool dropped)
             items.append(TCheckListItem{f, true, true});
         std::stable_sort(items.begin(), items.end(),
                          [](const TCheckListItem &a, const TCheckListItem &b) { return lessText(a.text, b.text); });
+        const int total = int(items.size());
+        if (m_progress)
+            m_progress->StartCounting(total, QStringLiteral("Processing"));
         for (qsizetype i = items.size() - 1; i > 0; --i) {
-            if (m_progress && m_progress->StopRequested()) {
-                SetItems(items);
-                updateCounts();
-                m_reporter->ErrorAndAbort(QStringLiteral("Process aborted!"));
+            // A step now and then lets the close request in without slowing the merge.
+            const int done = total - int(i);
+            if (m_progress && done % 64 == 0) {
+                m_progress->ShowPosition(done, QStringLiteral("Processing %1 of %2").arg(done).arg(total));
+                // A half-merged list would hold files twice: it stays as it was.
+                if (m_progress->StopRequested())
+                    m_reporter->ErrorAndAbort(QStringLiteral("Process aborted!"));
             }
             if (items[i].text == items[i - 1].text) {
                 items[i - 1].checked = true;
@@ -337,6 +341,8 @@ void TShellSourceList::analyse(bool strict)
     }
     const QString root = common.Root;
     const QString rootPrefix = WithTrailingChar(root, QLatin1Char('/'));
+    if (m_progress && showProgress)
+        m_progress->StartPingPong(count, QStringLiteral("Remove irrelevant directories from path"));
 
     QStringList componentIrrelevant, moduleIrrelevant;
     for (int i = 0; i < m_componentNames.Count(); ++i)
@@ -361,6 +367,8 @@ void TShellSourceList::analyse(bool strict)
         path = rootPrefix + first + after;
     }
 
+    if (m_progress && showProgress)
+        m_progress->StartPingPong(count, QStringLiteral("Determine component/module names and source duplicates  "));
     // The name lists keep only their irrelevant names between analyses.
     for (TCheckListModel *list : {&m_componentNames, &m_moduleNames})
         for (int i = list->Count() - 1; i >= 0; --i)
@@ -458,6 +466,11 @@ void TShellSourceList::analyse(bool strict)
 void TShellSourceList::ForgetStructure()
 {
     m_derived.clear();
+    // The job's stored root still holds: relative paths and the dialogs start there.
+    m_root = FromStoredPath(m_job.CommonRoot());
+    updateCounts();
+    if (OnStructureChanged)
+        OnStructureChanged(m_root, m_depth);
 }
 
 void TShellSourceList::toggleLevel(int row, int level)

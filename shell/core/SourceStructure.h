@@ -75,7 +75,8 @@ public:
 
     // ---- Structure -------------------------------------------------------------
     void AnalyseStructure(bool strict);
-    // The derived names no longer belong to the list (it was read from a job).
+    // The list was read from a job: the derived names no longer belong to it,
+    // the job's stored root does; the count and "Recalculate" follow the list.
     void ForgetStructure();
     // "Recalculate modular structure" is offered only above the limit.
     bool RecalculateVisible() const;

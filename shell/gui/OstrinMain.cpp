@@ -147,6 +147,12 @@ public:
         m_bar->setValue(reset || m_bar->value() >= m_bar->maximum() ? 0 : m_bar->value() + 1);
         pump();
     }
+    void ShowPosition(int position, const QString &caption) override
+    {
+        m_caption->setText(caption);
+        m_bar->setValue(std::clamp(position, 0, m_bar->maximum()));
+        pump();
+    }
     void ShowProgressWindow(bool show) override
     {
         m_panel->setVisible(show);
@@ -632,12 +638,16 @@ void TfrmOstrinMain::buildActions()
     ActSaveProject = makeAction("ActSaveProject", P, QStringLiteral("&Save "), [this] { Job->SaveJob(false); });
     ActSaveProjectAs = makeAction("ActSaveProjectAs", P, QStringLiteral("Save job as..."), [this] { Job->SaveJob(true); });
     ActCloseAll = makeAction("ActCloseAll", P, QStringLiteral("&Exit"), [this] { close(); });
-    ActAddfiles = makeAction("ActAddfiles", F, QStringLiteral("Add &files to the job"),
-                             [this] { Analysis->Sources.AddFilesFromDialog(); });
-    ActAddDirectories = makeAction("ActAddDirectories", F, QStringLiteral("Add complete directories"),
+    ActAddfiles = makeAction("ActAddfiles", F, QStringLiteral("Add &files to the job"), [this] {
+        PageControlMain->setCurrentWidget(TabSheetNames);
+        Analysis->Sources.AddFilesFromDialog();
+    });
+    ActAddDirectories = makeAction("ActAddDirectories", F, QStringLiteral("Add complete directories "),
                                    [this] { Analysis->Sources.AddDirectoryFromDialog(); });
     ActRemoveFiles = makeAction("ActRemoveFiles", F, QStringLiteral("Remove &unchecked list items"),
                                 [this] { listCommand(ActRemoveFiles, 3); });
+    ActRemoveDuplicates = makeAction("ActRemoveDuplicates", F, QStringLiteral("Remove duplicates"),
+                                     [this] { listCommand(ActRemoveDuplicates, 4); });
     ActToggleComponent = makeAction("ActToggleComponent", F, QStringLiteral("Toggle whole component"), [this] {
         Analysis->Sources.ToggleComponent(CheckListBoxSelectedFiles->currentIndex().row());
     });
@@ -766,10 +776,15 @@ void TfrmOstrinMain::buildMenus()
     help->addAction(ActAbout);
 
     CheckListBoxSelectedFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
-    CheckListBoxSelectedFiles->addActions({ActAddfiles, ActAddDirectories, ActRemoveFiles, ActToggleComponent,
-                                           ActToggleModule, ActToggleSelect, ActSelectAll, ActUnselectAll,
-                                           ActSelectTestCaseFile, ActSelectMethodFile, ActSelectTestLog,
+    CheckListBoxSelectedFiles->addActions({ActAddfiles, ActAddDirectories, ActRemoveFiles, ActRemoveDuplicates,
+                                           ActToggleComponent, ActToggleModule, ActToggleSelect, ActSelectAll,
+                                           ActUnselectAll, ActSelectTestCaseFile, ActSelectMethodFile, ActSelectTestLog,
                                            ActSelectTraceFiles, ActSelectDefectFile});
+    // The other lists offer the list commands on themselves.
+    for (QAbstractItemView *list : otherCheckLists()) {
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        list->addActions({ActToggleSelect, ActSelectAll, ActUnselectAll, ActRemoveFiles, ActRemoveDuplicates});
+    }
 }
 
 void TfrmOstrinMain::buildCore()
@@ -1162,6 +1177,7 @@ void TfrmOstrinMain::showJob()
     show(EditSystemVersion, Job->Version());
     show(FrameFindDirectoryOutputDir->Edit, Job->OutputDirectory());
     show(EditCommonRoot, Job->CommonRoot());
+    ActNameByDirectory->setChecked(Job->NameByDirectory());
     if (!Job->Caption().isEmpty() && windowTitle() != Job->Caption())
         setWindowTitle(Job->Caption());
     ActSaveProject->setEnabled(Job->Modified());
@@ -1654,10 +1670,14 @@ void TfrmOstrinMain::buildSourceHooks()
                 Analysis->Sources.AnalyseStructure(false);
             });
         });
-    connect(CheckListBoxSelectedFiles, &QAbstractItemView::doubleClicked, this, [this] {
-        m_clickedList = CheckListBoxSelectedFiles;
-        ActToggleSelect->trigger();
-    });
+    // A double click reverses the ticks of that list.
+    QList<QAbstractItemView *> lists = otherCheckLists();
+    lists << CheckListBoxSelectedFiles;
+    for (QAbstractItemView *list : std::as_const(lists))
+        connect(list, &QAbstractItemView::doubleClicked, this, [this, list] {
+            m_clickedList = list;
+            ActToggleSelect->trigger();
+        });
     connect(CheckListBoxSelectedFiles->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showToggleCaptions(); });
     // Dropped folders and files join the sources.
@@ -1775,12 +1795,17 @@ void TfrmOstrinMain::RunTool(TRunType type)
     Analysis->StartRun(type, options, tool.Path);
 }
 
+QList<QAbstractItemView *> TfrmOstrinMain::otherCheckLists() const
+{
+    return {ListBoxComponents, ListBoxModules, CheckListBoxRules, CheckListBoxMetrics, CheckListBoxSpecs,
+            CheckListBoxFunctab};
+}
+
 QAbstractItemView *TfrmOstrinMain::commandTarget(QAction *action)
 {
     Q_UNUSED(action);
-    const QList<QAbstractItemView *> lists{CheckListBoxSelectedFiles, ListBoxComponents,   ListBoxModules,
-                                           CheckListBoxRules,         CheckListBoxMetrics, CheckListBoxSpecs,
-                                           CheckListBoxFunctab};
+    QList<QAbstractItemView *> lists = otherCheckLists();
+    lists << CheckListBoxSelectedFiles;
     if (m_clickedList)
         return m_clickedList;
     for (QAbstractItemView *list : lists)
@@ -1790,6 +1815,10 @@ QAbstractItemView *TfrmOstrinMain::commandTarget(QAction *action)
     for (QAbstractItemView *list : lists)
         if (list->underMouse())
             return list;
+    // A button of the list's panel has the focus: it is not the list.
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && WidgetTag(focused) != 0)
+        MyStB->ErrorAndAbort(QStringLiteral("Click on a checklistbox first to use this function(Tag)!"));
     MyStB->ErrorAndAbort(QStringLiteral("Click on a checklistbox first to use this function!"));
     return nullptr;
 }
@@ -1804,7 +1833,11 @@ void TfrmOstrinMain::listCommand(QAction *action, int command)
         case 0: sources.ReverseSelection(); break;
         case 1: sources.SelectAll(); break;
         case 2: sources.UnselectAll(); break;
-        default: sources.RemoveUnchecked(); break;
+        case 3: sources.RemoveUnchecked(); break;
+        default:
+            TShellSourceList::RemoveDuplicates(sources);
+            Job->SetModified(true);
+            break;
         }
         return;
     }
@@ -1814,14 +1847,15 @@ void TfrmOstrinMain::listCommand(QAction *action, int command)
         case 0: names.ToggleAllChecked(); break;
         case 1: names.SetAllChecked(true); break;
         case 2: names.SetAllChecked(false); break;
-        default:
+        case 3:
             for (int i = names.Count() - 1; i >= 0; --i)
                 if (!names.CheckedAt(i))
                     names.RemoveItem(i);
             break;
+        default: TShellSourceList::RemoveDuplicates(names); break;
         }
         Job->SetModified(true);
-        if (command != 3)
+        if (command < 3)
             sources.AnalyseStructure(false);
         return;
     }
@@ -1831,7 +1865,25 @@ void TfrmOstrinMain::listCommand(QAction *action, int command)
                                    : target == CheckListBoxSpecs   ? d.Specs
                                                                    : d.Functab;
     const bool metrics = target == CheckListBoxMetrics;
-    if (command == 3) {
+    if (command == 4) {
+        // Sorted, each text once; a metric keeps its weight.
+        QList<std::pair<TCheckListItem, QString>> rows;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            rows.append({items[i], metrics ? d.Weights.value(i) : QString()});
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto &a, const auto &b) { return CompareText(a.first.text, b.first.text) < 0; });
+        rows.erase(std::unique(rows.begin(), rows.end(),
+                               [](const auto &a, const auto &b) { return a.first.text == b.first.text; }),
+                   rows.end());
+        items.clear();
+        if (metrics)
+            d.Weights.clear();
+        for (const auto &[item, weight] : std::as_const(rows)) {
+            items.append(item);
+            if (metrics)
+                d.Weights.append(weight);
+        }
+    } else if (command == 3) {
         for (qsizetype i = items.size() - 1; i >= 0; --i)
             if (!items[i].checked) {
                 items.removeAt(i);

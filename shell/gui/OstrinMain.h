@@ -120,7 +120,7 @@ public:
     QPushButton *ButtonApplyINI, *ButtonWriteINIFile;
 
     QAction *ActNewProject, *ActOpenProject, *ActSaveProject, *ActSaveProjectAs, *ActCloseAll;
-    QAction *ActAddfiles, *ActAddDirectories, *ActRemoveFiles, *ActToggleComponent, *ActToggleModule,
+    QAction *ActAddfiles, *ActAddDirectories, *ActRemoveFiles, *ActRemoveDuplicates, *ActToggleComponent, *ActToggleModule,
         *ActToggleSelect, *ActSelectAll, *ActUnselectAll, *ActCalculateCommonRoot, *ActCalculateCommonRootStrict,
         *ActNameByDirectory, *ActRestartProject;
     QAction *ActRunTool, *ActRunPreScanner, *ActCancelRun, *ActTransf, *ActSearch, *ActTestSpec, *ActTestDesign;
@@ -225,6 +225,7 @@ private:
     void showStructure();
     void showToggleCaptions();
     // The list a list command acts on: the one double-clicked, else the focused one.
+    QList<QAbstractItemView *> otherCheckLists() const;   // the check lists beside the source list
     QAbstractItemView *commandTarget(QAction *action);
     void listCommand(QAction *action, int command);
 

@@ -431,6 +431,41 @@ void TestOstrinMain::sourceListCommands()
     // The folder of that name is left out of the file's path.
     QCOMPARE(w->Analysis->Sources.DerivedAt(0).Compacted, orders + "/BATCH/ORDBATCH.cbl");
     QVERIFY(w->Job->Modified());
+
+    // A double click on the names reverses their ticks, and the structure follows.
+    emit w->ListBoxModules->doubleClicked(w->ListBoxModules->model()->index(0, 0));
+    QVERIFY(!modules.CheckedAt(int(modules.Lines().indexOf("ORDBATCH"))));
+    QCOMPARE(w->Analysis->Sources.DerivedAt(0).Compacted, orders + "/BATCH/ORDBATCH/ORDBATCH.cbl");
+    // With a button of the file panel focused, the command says what to click.
+    w->activateWindow();
+    w->BitBtnAddFiles->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w->BitBtnAddFiles);
+    w->ActRemoveDuplicates->trigger();
+    QCOMPARE(w->MyStB->LastMessage(), QString("Click on a checklistbox first to use this function(Tag)!"));
+    // Duplicated rules go, each once, in order.
+    TDefinitionLists &d = w->Job->Definitions();
+    const QList<TCheckListItem> rules = d.Rules;
+    QVERIFY(rules.size() >= 2);
+    d.Rules = rules + rules;
+    w->CheckListBoxRules->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w->CheckListBoxRules);
+    w->ActRemoveDuplicates->trigger();
+    QCOMPARE(d.Rules.size(), rules.size());
+
+    // Saved and opened again: the count and the root are the job's.
+    const QString root = w->EditCommonRoot->text();
+    QVERIFY(!root.isEmpty());
+    const QString file = t.jobsFolder() + "/lists.jmrt";
+    t.dialogs().answerFile(file);
+    w->ActSaveProjectAs->trigger();
+    QVERIFY2(QFile::exists(file), qPrintable(w->MyStB->Messages()));
+    w->ActNewProject->trigger();
+    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (0)"));
+    t.dialogs().answerFile(file);
+    w->ActOpenProject->trigger();
+    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (2)"));
+    QCOMPARE(w->EditCommonRoot->text(), root);
+    QCOMPARE(w->Analysis->Sources.CommonRoot(), root);
 }
 
 // "-AutoRun:Anal" on a job with sources: the analysis runs, the job is saved

@@ -18,6 +18,7 @@ private slots:
     void noFileTicked();
     void directoryTreeTakesOnlyAcceptedFilesAndSurvivesLinkLoops();
     void bigTreeAsksUnlessDropped();
+    void stoppedMergeLeavesTheListAsItWas();
     void dropsAddFoldersAndFiles();
     void toggleWholeComponent();
     void removeDuplicatesKeepsOneOfEach();
@@ -189,6 +190,46 @@ void TestSourceStructure::bigTreeAsksUnlessDropped()
     QCOMPARE(f.reporter.warnings().last(), QString("Press the \"Recalculate modular structure\" button to apply the changes !"));
     QVERIFY(f.run([&] { f.sources->AnalyseStructure(true); }));
     QCOMPARE(f.sources->DerivedAt(2).UniqueName(), QString("c.cbl"));
+}
+
+namespace {
+
+// Counts its steps and asks to stop at the first one.
+class TStoppingProgress : public IProgress
+{
+public:
+    void StartCounting(int, const QString &) override {}
+    void StartPingPong(int, const QString &) override {}
+    void StepProgress() override {}
+    void PingPongProgress(bool) override {}
+    void ShowProgressWindow(bool show) override { shown = show; }
+    void ShowPosition(int, const QString &caption) override { captions << caption; }
+    bool StopRequested() const override { return !captions.isEmpty(); }
+    void RequestStop() override {}
+    QStringList captions;
+    bool shown = true;
+};
+
+} // namespace
+
+// A stop while a folder's files are merged into the list: nothing half-done.
+void TestSourceStructure::stoppedMergeLeavesTheListAsItWas()
+{
+    TStagingFixture f;
+    f.make();
+    for (int i = 0; i < 100; ++i)
+        writeBytes(f.src(QStringLiteral("A/M/p%1.cbl").arg(i, 3, 10, QLatin1Char('0'))), "x");
+    f.sources->AddFiles({f.src("A/M/p000.cbl")});
+    f.sources->SetChecked(0, false);
+    TStoppingProgress progress;
+    f.sources->SetProgress(&progress);
+    QVERIFY(!f.run([&] { f.sources->AddDirectoryTree(f.src(), false); }));
+    QCOMPARE(f.reporter.errors().last(), QString("Process aborted!"));
+    QCOMPARE(progress.captions.value(0), QString("Processing 64 of 101"));
+    QVERIFY(!progress.shown);
+    QCOMPARE(f.sources->Paths(), QStringList{f.src("A/M/p000.cbl")});
+    QVERIFY(!f.sources->CheckedAt(0));
+    f.sources->SetProgress(nullptr);
 }
 
 void TestSourceStructure::dropsAddFoldersAndFiles()
