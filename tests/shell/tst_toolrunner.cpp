@@ -159,8 +159,8 @@ void TestToolRunner::runWritesConsoleLogAndEnds()
 {
     QTemporaryDir out;
     // A tool in a folder with a blank, named with ".exe" as the command file
-    // names programs, given "last.xml;0000"-style arguments: each call
-    // appends its argument and the parameter file's first line.
+    // names programs (or without it), given "last.xml;0000"-style arguments:
+    // each call appends its argument and the parameter file's first line.
     QDir(out.path()).mkpath(QStringLiteral("My Tools"));
     const QString tool = writeTool(out.filePath(QStringLiteral("My Tools")), QStringLiteral("WAAAudit"),
                                    QStringLiteral("echo \"$1 $(head -n 1 last.xml | tr -d '\\r')\" >> calls; echo \"called $1\""));
@@ -171,7 +171,8 @@ void TestToolRunner::runWritesConsoleLogAndEnds()
                          {QStringLiteral("ECHO ON"), QStringLiteral("ren last0001.xml last.xml"),
                           exe + QStringLiteral(" last.xml;0000 "), exe + QStringLiteral(" last.xml;9999 "),
                           QStringLiteral("ren last.xml last0001.xml"), QStringLiteral("ren last0002.xml last.xml"),
-                          exe + QStringLiteral(" last.xml;0000 "), QStringLiteral("ren last.xml last0002.xml"),
+                          QDir::toNativeSeparators(tool) + QStringLiteral(" last.xml;0000 "),
+                          QStringLiteral("ren last.xml last0002.xml"),
                           QStringLiteral("ren ../escape last.xml")});
     TextFile::writeText(out.filePath(QStringLiteral("Semaphore.xml")), QString()); // a stale request goes first
     TRecordingHost host;
