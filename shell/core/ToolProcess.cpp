@@ -8,11 +8,14 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTime>
 
 #include <algorithm>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace ToolProcess {
@@ -91,6 +94,22 @@ bool RunAndWait(const QString &program, const QStringList &arguments, const QStr
     if (process.state() != QProcess::NotRunning)
         loop.exec();
     return true;
+}
+
+int StartErrorCode(const QString &program, QProcess::ProcessError error)
+{
+    const QString file = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.exists())
+        return ENOENT;
+    if (info.isDir() || !info.isExecutable())
+        return EACCES;
+    return error == QProcess::FailedToStart ? ENOEXEC : EIO;
+}
+
+QString SystemErrorText(int code)
+{
+    return QStringLiteral("System Error : %1 - %2").arg(code).arg(QString::fromLocal8Bit(std::strerror(code)));
 }
 
 QString ElapsedText(qint64 milliseconds)
@@ -177,7 +196,8 @@ TStarted Start(const TRequest &request, QString *commandLine)
     process->start();
     if (!process->waitForStarted(-1))
         throw EToolStartError(process->errorString() + QStringLiteral("\r\n") + Shown(command) + QLatin1Char(' ')
-                              + argumentText + QStringLiteral("\r\n") + request.folder);
+                                  + argumentText + QStringLiteral("\r\n") + request.folder,
+                              StartErrorCode(process->program(), process->error()));
     started.program = command;
     started.process = std::move(process);
     return started;

@@ -15,11 +15,16 @@
 #include <memory>
 
 // A tool that could not be started: the system's message, the command line
-// and the folder, one per line.
+// and the folder, one per line, and the system's error code of the failure.
 class EToolStartError : public EQuenbarError
 {
 public:
-    using EQuenbarError::EQuenbarError;
+    EToolStartError(QString message, int systemError)
+        : EQuenbarError(std::move(message)), m_systemError(systemError) {}
+    int systemError() const { return m_systemError; }
+
+private:
+    int m_systemError;
 };
 
 namespace ToolProcess {
@@ -39,6 +44,12 @@ inline constexpr char16_t DOSBoxConfigName[] = u"DOSBox.config";
 // Starts the program and waits for its end while events still run; false
 // when it could not be started.
 bool RunAndWait(const QString &program, const QStringList &arguments, const QString &folder);
+
+// The errno-like code of a failed start of program: QProcess does not tell
+// it, so it follows from the file (missing, not executable) and the error.
+int StartErrorCode(const QString &program, QProcess::ProcessError error);
+// "System Error : " + code + " - " + the system's text for it.
+QString SystemErrorText(int code);
 
 // "hh:nn:ss:zzz" of a duration.
 QString ElapsedText(qint64 milliseconds);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTime>
 
+#include <cerrno>
+
 // ---- Console lines ------------------------------------------------------------------------
 
 QStringList TConsoleLineSplitter::Feed(QStringView chunk)
@@ -92,6 +94,11 @@ QString TToolRunner::EntityCaption(const QString &jobName, int position, int max
         .arg(entity);
 }
 
+QString TToolRunner::StartFailureMessage(int systemError)
+{
+    return QStringLiteral("Failed to start batch processing task ") + ToolProcess::SystemErrorText(systemError);
+}
+
 // ---- The run ------------------------------------------------------------------------------
 
 TToolRunner::TToolRunner(IToolRunHost &host, QObject *parent) : QObject(parent), m_host(host)
@@ -162,12 +169,13 @@ bool TToolRunner::RunTool(const TRunRequest &request)
     bool started = false;
     try {
         started = StartProcess(command.program, command.arguments, folder, request.type);
-    } catch (const EToolStartError &) {
-        m_host.hideProgress();
-        throw;
+    } catch (const EToolStartError &e) {
+        reporter->AddError(e.message(), true);
     }
-    if (!started)
+    if (!started) {
         m_host.hideProgress();
+        reporter->AddError(StartFailureMessage(m_lastStartError), true);
+    }
     return started;
 }
 
@@ -192,8 +200,9 @@ bool TToolRunner::StartProcess(const QString &program, const QStringList &argume
     IReporter *reporter = m_host.reporter();
     if (Watching())
         throw EQuenbarError(QStringLiteral("Only viewing,Save,Cancel & Exit are allowed when processing"));
+    m_lastStartError = 0;
     if (Prohibited) {
-        reporter->ShowError(QStringLiteral("Batch run prohibited : ") + program + QLatin1Char(' ')
+        reporter->AddError(QStringLiteral("Batch run prohibited : ") + program + QLatin1Char(' ')
                                 + arguments.join(QLatin1Char(' ')),
                             true);
         return false;
@@ -215,6 +224,8 @@ bool TToolRunner::StartProcess(const QString &program, const QStringList &argume
         // pane is saved as the console log at the end.
         request.program = Settings.relayProgram;
         request.arguments << program;
+        const QString relayed = ProgramFile(ToolProcess::Unquoted(program));
+        m_relayedProgram = relayed.contains(QLatin1Char('/')) ? QDir(folder).absoluteFilePath(relayed) : relayed;
         for (qsizetype i = 0; i < arguments.size(); ++i) {
             if (arguments[i] == QLatin1String(">") && i + 1 < arguments.size())
                 ++i;
@@ -230,9 +241,15 @@ bool TToolRunner::StartProcess(const QString &program, const QStringList &argume
     request.checkInside = [root](const QString &path) {
         const QString absolute = QDir::cleanPath(QDir(root).absoluteFilePath(path));
         if (!absolute.startsWith(WithTrailingChar(root, QLatin1Char('/'))))
-            throw EToolStartError(QStringLiteral("%1 lies outside the output directory %2").arg(absolute, root));
+            throw EToolStartError(QStringLiteral("%1 lies outside the output directory %2").arg(absolute, root), EACCES);
     };
-    ToolProcess::TStarted started = ToolProcess::Start(request, &m_lastCommandLine);
+    ToolProcess::TStarted started;
+    try {
+        started = ToolProcess::Start(request, &m_lastCommandLine);
+    } catch (const EToolStartError &e) {
+        m_lastStartError = e.systemError();
+        throw;
+    }
     m_process = std::move(started.process);
     m_splitter = TConsoleLineSplitter();
     m_decoder = std::make_unique<QStringDecoder>(QStringDecoder::System);
@@ -360,11 +377,17 @@ void TToolRunner::completion()
         m_process->closeWriteChannel();
     }
     m_host.setBatchRunning(false);
-    // Exit codes are not read, but a tool that crashed has not done its work.
-    // Through the relay, 127 is a program that could not start and 128 one that crashed.
-    if (m_process && m_process->state() == QProcess::NotRunning && !m_stopRequested
-        && (m_process->exitStatus() == QProcess::CrashExit || (m_capturing && m_process->exitCode() >= 127)))
-        reporter->AddError(QStringLiteral("The tool ended abnormally: ") + m_lastCommandLine.trimmed(), true);
+    // Exit codes are the tool's own business, but a tool that crashed has not
+    // done its work. The relay dies of the signal its program died of, and
+    // ends with 127 only when it could not start the program.
+    if (m_process && m_process->state() == QProcess::NotRunning && !m_stopRequested) {
+        if (m_process->exitStatus() == QProcess::CrashExit) {
+            reporter->AddError(QStringLiteral("The tool ended abnormally: ") + m_lastCommandLine.trimmed(), true);
+        } else if (m_capturing && m_process->exitCode() == 127) {
+            m_lastStartError = ToolProcess::StartErrorCode(m_relayedProgram, QProcess::FailedToStart);
+            reporter->AddError(StartFailureMessage(m_lastStartError), true);
+        }
+    }
     try {
         m_host.postRun(m_type);
     } catch (const EAbort &) {

@@ -120,6 +120,8 @@ public:
                                      int sources);
     static QString EntityCaption(const QString &jobName, int position, int maximum);
     static QString EntityCaption(const QString &jobName, int position, int maximum, const QString &entity);
+    // The report of a run that started nothing, with the system's error of the start.
+    static QString StartFailureMessage(int systemError);
 
     // The host must outlive the runner: a runner destroyed during a run
     // ends the tool without handing anything more to the host.
@@ -144,7 +146,8 @@ public:
     // preparation, the progress, the product log deleted, the question
     // when the language's installation is incomplete, then the start of
     // toolProgram (or of the command file) with "last.xml". False when
-    // nothing was started.
+    // nothing was started: the start's error and StartFailureMessage are
+    // reported then.
     struct TRunRequest
     {
         TRunType type = TRunType::Analysis;
@@ -195,6 +198,8 @@ private:
     std::unique_ptr<TextFile::TWriter> m_consoleLog;
     qint64 m_consoleLineCount = 0;
     QString m_lastCommandLine;
+    QString m_relayedProgram;      // the program the relay starts
+    int m_lastStartError = 0;      // the system's error code of the last failed start
     QElapsedTimer m_elapsed;
     QDeadlineTimer m_killDeadline{QDeadlineTimer::Forever};
     bool m_cancelEnabled = false;

@@ -675,6 +675,10 @@ void TfrmOstrinMain::buildActions()
     ActRunPreScanner = makeAction("ActRunPreScanner", G, QStringLiteral("Start pre-scanner"));
     ActCancelRun = makeAction("ActCancelRun", G, QStringLiteral("Skip the rest of processing (&Cancel run)"),
                               [this] { Analysis->Runner.CancelRun(); });
+    // While on, a run reports its command line instead of starting the tool.
+    ActDontRun = makeAction("ActDontRun", G, QStringLiteral("Stop before starting COBOL subtask"),
+                            [this] { Analysis->Runner.Prohibited = ActDontRun->isChecked(); });
+    ActDontRun->setCheckable(true);
     ActTransf = makeAction("ActTransf", G, QStringLiteral("Convert export files"),
                            [this] { RunTool(TRunType::ExportConversion); });
     ActSearch = makeAction("ActSearch", G, QStringLiteral("Search"));
@@ -759,7 +763,7 @@ void TfrmOstrinMain::buildMenus()
     actions->addSeparator();
     actions->addActions({ActRunTool, ActRunPreScanner, ActTransf, ActSearch, ActTestSpec, ActTestDesign,
                          ActProduceTestProfile, ActProduceTestTrace, ActProduceTestCoverage, ActProduceTestMetric,
-                         ActProduceTestCaseRelations, ActCancelRun, ActRestartProject});
+                         ActProduceTestCaseRelations, ActCancelRun, ActDontRun, ActRestartProject});
     actions->addSeparator();
     actions->addActions({ActRankModules, ActSpecRanking, ActRankDeficiencies, ActCompoundMetrics, ActDefectStatistic,
                          ActImportWordList});

@@ -123,7 +123,7 @@ public:
     QAction *ActAddfiles, *ActAddDirectories, *ActRemoveFiles, *ActRemoveDuplicates, *ActToggleComponent, *ActToggleModule,
         *ActToggleSelect, *ActSelectAll, *ActUnselectAll, *ActCalculateCommonRoot, *ActCalculateCommonRootStrict,
         *ActNameByDirectory, *ActRestartProject;
-    QAction *ActRunTool, *ActRunPreScanner, *ActCancelRun, *ActTransf, *ActSearch, *ActTestSpec, *ActTestDesign;
+    QAction *ActRunTool, *ActRunPreScanner, *ActCancelRun, *ActDontRun, *ActTransf, *ActSearch, *ActTestSpec, *ActTestDesign;
     QAction *ActProduceTestProfile, *ActProduceTestTrace, *ActProduceTestCoverage, *ActProduceTestMetric,
         *ActProduceTestCaseRelations, *ActSelectTestCaseFile, *ActSelectMethodFile, *ActSelectTestLog,
         *ActSelectTraceFiles, *ActSelectDefectFile, *ActViewMethodList;

@@ -45,6 +45,7 @@ private slots:
     void autoRunAnalysesSavesAndCloses();
     void sourceListCommands();
     void runWhileRunningAndCancel();
+    void prohibitedRunStartsNothing();
     void closeDuringRun();
     void consoleCaptureShowsTheToolsLines();
     void languageSelectionFillsLists();
@@ -529,6 +530,35 @@ void TestOstrinMain::runWhileRunningAndCancel()
     QVERIFY(QFile::exists(QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH/RATECALC/RATECALC.cbl"));
     w->ActCalculateCommonRoot->trigger();
     QVERIFY(w->MyStB->LastMessage() != QString("Only viewing,Save,Cancel & Exit are allowed when processing"));
+}
+
+// "Stop before starting COBOL subtask" turns a run into the report of its
+// command line; turned off again, the tool starts.
+void TestOstrinMain::prohibitedRunStartsNothing()
+{
+    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
+    installSlowAnalyser(t);
+    Ostrin::TShellHost host = cobolHost(t);
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
+    auto *dontRun = w->findChild<QAction *>("ActDontRun");
+    QVERIFY(dontRun && dontRun->isCheckable());
+    dontRun->trigger();
+    QVERIFY(dontRun->isChecked());
+    w->ActRunTool->trigger();
+    QVERIFY(!w->Job->BatchRunning());
+    QVERIFY(!w->Analysis->Runner.Watching());
+    QVERIFY(!w->ActCancelRun->isEnabled());
+    const QString prohibited = "- Batch run prohibited : " + t.programFolder() + "/COBReDoc/COBReDoc last.xml > Console.log";
+    QVERIFY2(w->MyStB->Messages().startsWith(prohibited + "\r\n"), qPrintable(w->MyStB->Messages()));
+    QCOMPARE(w->MyStB->LastMessage(), QString("Failed to start batch processing task System Error : 0 - Success"));
+
+    dontRun->trigger();
+    w->ActRunTool->trigger();
+    QVERIFY2(w->Job->BatchRunning(), qPrintable(w->MyStB->LastMessage()));
+    w->Analysis->Runner.StopRun();
+    QVERIFY(!w->Job->BatchRunning());
 }
 
 // With console capture the tool runs through the relay: its lines come live

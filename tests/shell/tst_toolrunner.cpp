@@ -88,7 +88,11 @@ private slots:
     void toolIgnoringTheCancelIsKilled();
     void destroyedDuringARun();
     void relayedConsoleMarksEntities();
+    void relayedEnds_data();
+    void relayedEnds();
     void wholeRunInOrder();
+    void runThatStartsNothing_data();
+    void runThatStartsNothing();
     void incompleteInstallationAsksFirst();
 };
 
@@ -155,8 +159,8 @@ void TestToolRunner::runWritesConsoleLogAndEnds()
 {
     QTemporaryDir out;
     // A tool in a folder with a blank, named with ".exe" as the command file
-    // names programs, given "last.xml;0000"-style arguments: each call
-    // appends its argument and the parameter file's first line.
+    // names programs (or without it), given "last.xml;0000"-style arguments:
+    // each call appends its argument and the parameter file's first line.
     QDir(out.path()).mkpath(QStringLiteral("My Tools"));
     const QString tool = writeTool(out.filePath(QStringLiteral("My Tools")), QStringLiteral("WAAAudit"),
                                    QStringLiteral("echo \"$1 $(head -n 1 last.xml | tr -d '\\r')\" >> calls; echo \"called $1\""));
@@ -167,7 +171,8 @@ void TestToolRunner::runWritesConsoleLogAndEnds()
                          {QStringLiteral("ECHO ON"), QStringLiteral("ren last0001.xml last.xml"),
                           exe + QStringLiteral(" last.xml;0000 "), exe + QStringLiteral(" last.xml;9999 "),
                           QStringLiteral("ren last.xml last0001.xml"), QStringLiteral("ren last0002.xml last.xml"),
-                          exe + QStringLiteral(" last.xml;0000 "), QStringLiteral("ren last.xml last0002.xml"),
+                          QDir::toNativeSeparators(tool) + QStringLiteral(" last.xml;0000 "),
+                          QStringLiteral("ren last.xml last0002.xml"),
                           QStringLiteral("ren ../escape last.xml")});
     TextFile::writeText(out.filePath(QStringLiteral("Semaphore.xml")), QString()); // a stale request goes first
     TRecordingHost host;
@@ -311,6 +316,47 @@ void TestToolRunner::relayedConsoleMarksEntities()
     QCOMPARE(runner.Progress().applicationTitle, QStringLiteral("3 of 2 - Legacy"));
 }
 
+// Through the relay a crash is still a crash, an exit code is the tool's
+// own, and a program the relay cannot start is a start that failed.
+void TestToolRunner::relayedEnds_data()
+{
+    QTest::addColumn<QString>("body");          // null: no such program
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QString>("error");         // the start of the one error, empty: none
+    QTest::newRow("crashes") << QStringLiteral("kill -SEGV $$") << true << QStringLiteral("The tool ended abnormally: ");
+    QTest::newRow("ends with 255") << QStringLiteral("exit 255") << true << QString();
+    QTest::newRow("does not exist") << QString() << true
+                                    << QStringLiteral("Failed to start batch processing task System Error : 2 - No such file or directory");
+    QTest::newRow("not executable") << QStringLiteral("exit 0") << false
+                                    << QStringLiteral("Failed to start batch processing task System Error : 13 - Permission denied");
+}
+
+void TestToolRunner::relayedEnds()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, executable);
+    QFETCH(QString, error);
+    QTemporaryDir out;
+    QString tool = body.isNull() ? out.filePath(QStringLiteral("missing")) : writeTool(out.path(), QStringLiteral("tool"), body);
+    if (!executable)
+        QVERIFY(QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    TRecordingHost host;
+    TToolRunner runner(host);
+    runner.Settings.consoleCapture = true;
+    runner.Settings.relayProgram = QStringLiteral(QUENBAR_CONSOLE_STUB);
+    QVERIFY(runner.StartProcess(tool, {QStringLiteral("last.xml")}, out.path(), TRunType::Analysis));
+    QVERIFY(waitForEnd(host));
+    QCOMPARE(host.batchRunning, (QList<bool>{true, false}));
+    QStringList errors = host.bar.errors();
+    errors.removeAll(QStringLiteral("Analysis completed, processing finished")); // stacked after an error
+    if (error.isEmpty()) {
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(error), qPrintable(errors.first()));
+    }
+}
+
 void TestToolRunner::wholeRunInOrder()
 {
     QTemporaryDir out;
@@ -335,6 +381,45 @@ void TestToolRunner::wholeRunInOrder()
     QVERIFY(!second.RunTool({TRunType::ExportConversion, tool, false, out.path(), QStringLiteral("Legacy")}));
     QCOMPARE(stopped.steps.last(), QStringLiteral("prepare 2"));
     QVERIFY(stopped.batchRunning.isEmpty());
+}
+
+// A run that starts nothing reports why, then that nothing started, and
+// leaves the job without a running batch.
+void TestToolRunner::runThatStartsNothing_data()
+{
+    QTest::addColumn<QString>("tool");          // below the output directory
+    QTest::addColumn<bool>("prohibited");
+    QTest::addColumn<QString>("first");         // the first error starts so, the tool's path after it
+    QTest::addColumn<QString>("systemError");
+    QTest::newRow("missing program") << QStringLiteral("missing") << false << QString()
+                                     << QStringLiteral("System Error : 2 - No such file or directory");
+    QTest::newRow("not executable") << QStringLiteral("last.xml") << false << QString()
+                                    << QStringLiteral("System Error : 13 - Permission denied");
+    QTest::newRow("prohibited") << QStringLiteral("tool") << true << QStringLiteral("Batch run prohibited : ")
+                                << QStringLiteral("System Error : 0 - Success");
+}
+
+void TestToolRunner::runThatStartsNothing()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, prohibited);
+    QFETCH(QString, first);
+    QFETCH(QString, systemError);
+    QTemporaryDir out;
+    writeTool(out.path(), QStringLiteral("tool"), QStringLiteral("touch ran"));
+    TextFile::writeLines(out.filePath(QStringLiteral("last.xml")), {QStringLiteral("<not a program/>")});
+    TRecordingHost host;
+    TToolRunner runner(host);
+    runner.Prohibited = prohibited;
+    QVERIFY(!runner.RunTool({TRunType::Analysis, out.filePath(tool), false, out.path(), QStringLiteral("Legacy")}));
+    const QStringList errors = host.bar.errors();
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.first().startsWith(first) && errors.first().contains(out.filePath(tool)), qPrintable(errors.first()));
+    QCOMPARE(errors.last(), QStringLiteral("Failed to start batch processing task ") + systemError);
+    QVERIFY(host.batchRunning.isEmpty());
+    QCOMPARE(host.hidden, 1);
+    QVERIFY(!runner.Watching());
+    QVERIFY(!QFile::exists(out.filePath(QStringLiteral("ran"))));
 }
 
 void TestToolRunner::incompleteInstallationAsksFirst()

@@ -1,5 +1,6 @@
 // Runs quenbar-cli as a process, without a display, on temporary repositories.
 #include "QuenbarDB.h"
+#include "ScopeGuard.h"
 #include "TestFiles.h"
 #include "WsdlTestDocuments.h"
 
@@ -146,6 +147,7 @@ private slots:
     void reuseGoesFromSourcesToRepository();
     void reuseWithoutAnalysisJobFails();
     void reuseMovesTheAnalysisIntoItsLanguageFolder();
+    void reuseInterruptStopsTheAnalyser();
 
 private:
     QProcessEnvironment environment(bool display) const;
@@ -857,6 +859,50 @@ void TestCli::reuseMovesTheAnalysisIntoItsLanguageFolder()
     QVERIFY2(r.err.contains("Warning: Output directory forced to COB85 subdirectory!"), qPrintable(r.err));
     QVERIFY(QFile::exists(dir.filePath("out/COB85/Exports/BATCH/RATECALC/RATECALC.csv")));
     QVERIFY(fileBytes(analysisJob).contains("=" + language + "\r\n"));
+// Ctrl-C during the hosted analysis stops the analyser and fails the run.
+void TestCli::reuseInterruptStopsTheAnalyser()
+{
+    QTemporaryDir dir;
+    const QString job = prepareDemo(dir.filePath("demo"));
+    QVERIFY(QFile::exists(job));
+    // A private installation (the tool finds everything beside itself) whose
+    // analyser waits for the cancel request.
+    const QString bin = dir.filePath("bin");
+    const QFileInfo cli(kCli);
+    QVERIFY(QDir().mkpath(bin + "/COBReDoc"));
+    for (const QFileInfo &f : QDir(cli.absolutePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (f.fileName() != "COBReDoc" && f.fileName() != cli.fileName())
+            QVERIFY(QFile::link(f.absoluteFilePath(), bin + '/' + f.fileName()));
+    QVERIFY(QFile::copy(kCli, bin + '/' + cli.fileName()));
+    const QString pidFile = dir.filePath("analyser.pid");
+    const QString analyser = bin + "/COBReDoc/COBReDoc";
+    QVERIFY(writeBytes(analyser, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile)
+                                     + "'\nwhile [ ! -e Semaphore.xml ]; do sleep 0.05; done\n"));
+    QVERIFY(QFile::setPermissions(analyser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcess p;
+    p.setProcessEnvironment(environment(false));
+    p.start(bin + '/' + cli.fileName(), {"reuse", job});
+    QVERIFY(p.waitForStarted(10000));
+    pid_t pid = 0;
+    const TScopeGuard noneLeft([&pid] {
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
+    });
+    QDeadlineTimer deadline(60000);
+    while (pid <= 0 && !deadline.hasExpired() && p.state() == QProcess::Running) {
+        pid = pid_t(fileBytes(pidFile).trimmed().toInt());
+        if (pid <= 0)
+            QThread::msleep(20);
+    }
+    QVERIFY2(pid > 0, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+    QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+    QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains("Process cancelled, analysis incomplete!"), qPrintable(err));
+    QTRY_VERIFY(::kill(pid, 0) != 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

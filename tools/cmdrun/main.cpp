@@ -7,7 +7,8 @@
 // know neither "ren" nor ".exe" names, so none is used. Ends early once
 // "Semaphore.xml" appears. A line that cannot be run is reported on the
 // error output and the next one runs; the status is 0 unless the file
-// cannot be read.
+// cannot be read. A program path with blanks that does not end in ".exe" is
+// the longest run of the line's words that names an executable file.
 //
 //   cmdrun FILE
 
@@ -49,19 +50,41 @@ void rename(const QStringList &words, const QString &line)
         complain(QStringLiteral("cannot rename %1 to %2").arg(words[1], words[2]));
 }
 
+// The line's program, as written or without ".exe", when it is an executable file.
+QString executable(const QString &written)
+{
+    const QString file = ProgramFile(QDir::fromNativeSeparators(written.trimmed()));
+    const QFileInfo info(file);
+    return info.isFile() && info.isExecutable() ? file : QString();
+}
+
 void run(const QString &line)
 {
-    // The program ends where ".exe" ends when the line names one (its
-    // folder may hold blanks), else at the first blank.
+    // The longest start of the line up to a blank that names an executable
+    // file is the program (its folder may hold blanks); failing that the
+    // program ends where ".exe" ends when the line names one, else at the
+    // first blank.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     static const QRegularExpression exe(QStringLiteral("\\.exe(\\s|$)"), QRegularExpression::CaseInsensitiveOption);
     QString program;
     QString rest;
-    const QRegularExpressionMatch m = exe.match(line);
-    if (m.hasMatch()) {
+    qsizetype end = line.size();
+    while (end > 0 && program.isEmpty()) {
+        program = executable(line.left(end));
+        if (program.isEmpty()) {
+            const qsizetype blank = line.lastIndexOf(blanks, end - 1);
+            end = blank < 0 ? 0 : blank;
+            while (end > 0 && line[end - 1].isSpace())
+                --end;
+        }
+    }
+    if (!program.isEmpty()) {
+        rest = line.mid(end);
+    } else if (const QRegularExpressionMatch m = exe.match(line); m.hasMatch()) {
         program = line.left(m.capturedStart() + 4);
         rest = line.mid(m.capturedStart() + 4);
     } else {
-        const qsizetype blank = line.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        const qsizetype blank = line.indexOf(blanks);
         program = blank < 0 ? line : line.left(blank);
         rest = blank < 0 ? QString() : line.mid(blank);
     }

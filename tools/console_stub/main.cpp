@@ -2,8 +2,9 @@
 // others as that program's arguments, in the current folder, and passes the
 // program's console through: its output and errors go where the relay's go,
 // the relay's input reaches it. The relay ends when the program ends, with
-// its exit status; a program that cannot be started ends the relay with
-// status 127 and a line on the error output.
+// its exit status, or dies of the signal the program died of, so that its
+// caller sees a crash as it would without the relay; a program that cannot
+// be started ends the relay with status 127 and a line on the error output.
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,6 +15,27 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Ends the relay by the signal its program died of; returns only when the
+// signal does not end a process.
+void dieOf(int signal)
+{
+    // The program left its core dump already, if any: the relay adds none.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(::getpid(), signal);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -40,5 +62,8 @@ int main(int argc, char **argv)
         return 127;
     }
     process.waitForFinished(-1);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128;
+    if (process.exitStatus() == QProcess::NormalExit)
+        return process.exitCode();
+    dieOf(process.exitCode()); // a crashed program's code is its signal
+    return 128;
 }

@@ -89,11 +89,14 @@ QString baseName(TCrossrefBase base)
 
 // Progress on stderr that also takes the stop a Ctrl-C left in the flag:
 // at the next step it becomes the progress's own stop request, so the work
-// ends there as it does from the window's stop button.
+// ends there as it does from the window's stop button. Work that only asks
+// (the hosted analysis, which stops its tool) sees the flag at once.
 class TCliProgress : public TConsoleProgress
 {
 public:
     using TConsoleProgress::TConsoleProgress;
+
+    bool StopRequested() const override { return g_stopRequested.load() || TConsoleProgress::StopRequested(); }
 
     void StepProgress() override
     {
