@@ -72,8 +72,10 @@ public:
     // edit must show it (also stored in the job).
     QString CheckOutputDirectory();
     void ValidateForRun();
-    // The name map, extension map, XML file entries and batch lines.
+    // The name map, extension map, XML file entries and batch lines. At
+    // depth 99 a source list in method-file mode is staged entry by entry.
     void BuildNameMap();
+    bool MethodFileMode() const;
     // The whole preparation; countOnly ("Count source lines") stops after staging.
     void PrepareJob(bool countOnly = false);
     // One source into the staging; false after a reported failure.
@@ -129,6 +131,7 @@ private:
     void stopPoint();
     void structureBuilder(bool folderBuilder);
     void flatBuilder();
+    void methodFileBuilder();
     void addEntries(int moduleNo, int sourceNo, const QString &sourceRel, const QString &staged);
     void addBatchLine(bool firstOfModule, int moduleNo, int sourceNo, const QString &ext);
     QString subProcessor(const QString &ext) const;
