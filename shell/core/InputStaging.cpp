@@ -220,7 +220,9 @@ void TShellStaging::BuildNameMap()
     m_fileEntries.clear();
     m_staged = 0;
     const int depth = m_job.MaxDirDepth();
-    if (depth == 99)
+    if (depth == 99 && MethodFileMode())
+        methodFileBuilder();
+    else if (depth == 99)
         flatBuilder();
     else
         structureBuilder(m_job.Kind() == 7 || m_job.Kind() == 8);
@@ -372,6 +374,50 @@ void TShellStaging::flatBuilder()
     m_modules = modNo;
 }
 
+bool TShellStaging::MethodFileMode() const
+{
+    return m_sources.MethodFileMode();
+}
+
+// The test tools' inputs, each staged flat under its own extension and
+// named in the parameter file by its kind: the single ones first, then every
+// ticked log and trace. Their map values are the full paths.
+void TShellStaging::methodFileBuilder()
+{
+    struct TEntryKind
+    {
+        QString label, orig, staged;
+        bool single;
+    };
+    static const TEntryKind kinds[] = {
+        {QStringLiteral("Test Cases:"), QStringLiteral("Orig_TestCases"), QStringLiteral("TestCases"), true},
+        {QStringLiteral("Methods:"), QStringLiteral("Orig_Methods"), QStringLiteral("Methods"), true},
+        {QStringLiteral("Problems:"), QStringLiteral("Orig_Problemfile"), QStringLiteral("ProblemFile"), true},
+        {QStringLiteral("Test execution log:"), QStringLiteral("Orig_Test_Exec_Log"), QStringLiteral("Test_Exec_Log"), false},
+        {QStringLiteral("Trace file:"), QStringLiteral("Orig_Trace_File"), QStringLiteral("TraceFile"), false}};
+    const QString input = InputFolder();
+    int srcNo = 0;
+    for (const TEntryKind &kind : kinds) {
+        for (int i = 0; i < m_sources.Count(); ++i) {
+            const QString entry = m_sources.PathAt(i);
+            if (!entry.contains(QLatin1Char('=')) || !SameText(ListName(entry), kind.label))
+                continue;
+            if (!kind.single && !m_sources.CheckedAt(i))
+                continue;
+            const QString path = m_sources.FileAt(i);
+            const QString ext = Staging::ExtensionOf(path);
+            ++srcNo;
+            m_fileEntries << QStringLiteral("  <%1>%2</%1>").arg(kind.orig, path);
+            m_fileEntries << QStringLiteral("  <%1>SRC%2%3</%1>").arg(kind.staged, Num4(srcNo), ext);
+            m_nameMap << QStringLiteral("SRC%1=%2").arg(Num4(srcNo), path);
+            m_nameMap << QStringLiteral("XCPY%1=%2/SRC%3%4").arg(Num4(i), input, Num4(srcNo), ext);
+            ++m_staged;
+            if (kind.single)
+                break;
+        }
+    }
+}
+
 // ---- Preparation ---------------------------------------------------------------------------
 
 void TShellStaging::PrepareJob(bool countOnly)
@@ -396,7 +442,7 @@ void TShellStaging::PrepareJob(bool countOnly)
     QSet<QString> keep;
     const QString inputPrefix = QDir::cleanPath(input) + QLatin1Char('/');
     for (int i = 0; i < m_sources.Count(); ++i) {
-        const QString source = QDir::cleanPath(QFileInfo(m_sources.PathAt(i)).absoluteFilePath());
+        const QString source = QDir::cleanPath(QFileInfo(m_sources.FileAt(i)).absoluteFilePath());
         if (m_sources.CheckedAt(i) && source.startsWith(inputPrefix))
             m_reporter->ErrorAndAbort(QStringLiteral("Source file %1 lies in the staging folder %2, move it elsewhere!").arg(source, input));
         keep.insert(source);
@@ -439,7 +485,7 @@ void TShellStaging::PrepareJob(bool countOnly)
             if (!line.startsWith(QLatin1String("XCPY")))
                 continue;
             const int row = ListName(line).mid(4).toInt();
-            const QString source = m_sources.PathAt(row);
+            const QString source = m_sources.FileAt(row);
             const QString target = TextAfter(line, QStringLiteral("="));
             if (QFileInfo(source).isFile()) {
                 if (!CopyInput(source, target))

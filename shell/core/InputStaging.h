@@ -75,8 +75,10 @@ public:
     // it is the planned layout, not a failure of the run.
     bool ForcedFolderIsWarning = false;
     void ValidateForRun();
-    // The name map, extension map, XML file entries and batch lines.
+    // The name map, extension map, XML file entries and batch lines. At
+    // depth 99 a source list in method-file mode is staged entry by entry.
     void BuildNameMap();
+    bool MethodFileMode() const;
     // The whole preparation; countOnly ("Count source lines") stops after staging.
     void PrepareJob(bool countOnly = false);
     // One source into the staging; false after a reported failure.
@@ -132,6 +134,7 @@ private:
     void stopPoint();
     void structureBuilder(bool folderBuilder);
     void flatBuilder();
+    void methodFileBuilder();
     void addEntries(int moduleNo, int sourceNo, const QString &sourceRel, const QString &staged);
     void addBatchLine(bool firstOfModule, int moduleNo, int sourceNo, const QString &ext);
     QString subProcessor(const QString &ext) const;

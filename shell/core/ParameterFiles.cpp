@@ -193,8 +193,10 @@ void TShellStaging::SaveParameterFiles()
     const auto waaAudit = [&](int n) {
         return QStringLiteral("%1/%2.exe %3;%4 ").arg(folder, QStringLiteral("WAAAudit"), QStringLiteral("last.xml"), Num4(n));
     };
+    // The test tools' inputs form no modules: they always share one file.
+    const bool perModule = m_job.NameByDirectory() && !(MethodFileMode() && m_job.MaxDirDepth() == 99);
     try {
-        if (!m_job.NameByDirectory()) {
+        if (!perModule) {
             TextFile::writeLines(lastXml, m_text);
             if (waa) {
                 QStringList batch = m_batch;

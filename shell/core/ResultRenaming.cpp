@@ -107,7 +107,9 @@ int TResultRenaming::RenameResults(const QString &folderName)
         if (insideFolder(folder + QLatin1Char('/') + sub + QStringLiteral("/x"), folder))
             QDir().mkpath(folder + QLatin1Char('/') + sub);
 
-    const bool javaLike = m_job.Kind() == 7 && !MethodFileMode;
+    // Test documentation's instrumented sources come back under their own
+    // names; the test tools' results (method-file mode) keep their own extension.
+    const bool javaLike = m_job.Kind() == 7 && !m_staging.MethodFileMode();
     int moved = 0;
     for (const QString &file : std::as_const(files)) {
         QString suffix;

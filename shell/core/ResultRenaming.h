@@ -35,9 +35,6 @@ public:
     // The job's counters are set to 0 when a run starts.
     void ResetCounters();
 
-    // Test documentation's method-file mode (its sources keep their own names).
-    bool MethodFileMode = false;
-
     // ---- Hooks ---------------------------------------------------------------
     std::function<void(const QString &caption, int position, int maximum)> OnProgress;
     // Run type 3: reload both word lists from this "functab.wrl".

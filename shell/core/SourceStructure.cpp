@@ -70,6 +70,15 @@ int TShellSourceList::RowOfPath(const QString &path) const
     return -1;
 }
 
+QString TShellSourceList::FileAt(int row) const
+{
+    const QString text = TextAt(row);
+    if (!m_methodFileMode)
+        return text;
+    const qsizetype at = text.indexOf(QLatin1Char('='));
+    return at < 0 ? text : text.mid(at + 1);
+}
+
 int TShellSourceList::TickedCount() const
 {
     int n = 0;
@@ -289,13 +298,15 @@ void TShellSourceList::analyse(bool strict)
 
     bool missing = false;
     for (int i = 0; i < count; ++i)
-        if (CheckedAt(i) && !QFileInfo::exists(TextAt(i))) {
+        if (CheckedAt(i) && !QFileInfo::exists(FileAt(i))) {
             SetChecked(i, false);
             SetEnabled(i, false);
             missing = true;
         }
     if (missing)
         m_reporter->ErrorAndAbort(QStringLiteral("Some input files cannot be found!"));
+    if (m_methodFileMode)
+        return;   // the tools' inputs have no modular structure
 
     if (TickedCount() == 0) {
         if (strict)
@@ -528,7 +539,8 @@ QString TShellSourceList::ToggleModuleCaption(int row) const
 void TShellSourceList::ReverseSelection()
 {
     ToggleAllChecked();
-    AnalyseStructure(false);
+    if (!m_methodFileMode)
+        AnalyseStructure(false);
     modified();
 }
 

@@ -56,9 +56,20 @@ public:
     bool Accepted(const QString &path) const;
 
     QString PathAt(int row) const { return TextAt(row); }
+    // The file a row stands for: in method-file mode the text after the
+    // entry's first "=" (the whole entry when it has none), else the path.
+    QString FileAt(int row) const;
     QStringList Paths() const { return Lines(); }
     int RowOfPath(const QString &path) const;   // case-insensitive; -1 when none
     int TickedCount() const;
+
+    // ---- Method-file mode ------------------------------------------------------
+    // Test documentation lists its tools' inputs as "<kind>=<full path>"
+    // entries ("Methods:=...", "Trace file:=..."). Such a list has no
+    // modular structure: the analysis only checks that the files exist, and
+    // the staging takes the entries by kind (TShellStaging::BuildNameMap).
+    void SetMethodFileMode(bool on) { m_methodFileMode = on; }
+    bool MethodFileMode() const { return m_methodFileMode; }
 
     // ---- Adding ------------------------------------------------------------
     // AddFiles: accepted files not yet listed are added ticked, the list
@@ -131,6 +142,7 @@ private:
     QString m_filter;
     QString m_root;
     int m_depth = 0;
+    bool m_methodFileMode = false;
     QList<TSourceDerived> m_derived;
     TCheckListModel m_componentNames;
     TCheckListModel m_moduleNames;

@@ -11,11 +11,13 @@
 #include "SourceStructure.h"
 
 #include "Errors.h"
+#include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 #include "TestFiles.h"
 #include "core/TestReporter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -38,16 +40,19 @@ struct TStagingFixture
     QString out() const { return path(QStringLiteral("out")); }
     QString input() const { return out() + QStringLiteral("/workinp"); }
 
-    // program "Mireth" is kind 3; depth is the language's DirDepth.
+    // program "Mireth" is kind 3, "Cavoth" kind 7; depth is the language's DirDepth.
     void make(int depth = 2, const QStringList &extraSettings = {}, const QString &program = QStringLiteral("Mireth"))
     {
         const Ostrin::TAnalTypeConstants row = Ostrin::SelectApplicationKind(program, 0);
         QDir().mkpath(path(QStringLiteral("bin")));
         QDir().mkpath(path(QStringLiteral("tools")));
         QDir().mkpath(out());
-        const QString ini = row.IniFileName.isEmpty() ? program + QStringLiteral(".INI") : row.IniFileName;
-        TextFile::writeLines(path(QStringLiteral("bin/")) + ini,
-                             QStringList{QStringLiteral("; staging test")} + extraSettings);
+        // Some kinds keep their settings file in a folder of its own beside "bin".
+        const QString ini = QDir::cleanPath(
+            path(QStringLiteral("bin/"))
+            + FromStoredPath(row.IniFileName.isEmpty() ? program + QStringLiteral(".INI") : row.IniFileName));
+        QDir().mkpath(QFileInfo(ini).path());
+        TextFile::writeLines(ini, QStringList{QStringLiteral("; staging test")} + extraSettings);
         settings = std::make_unique<TShellSettings>(&reporter, path(QStringLiteral("bin/")) + program, row);
         settings->SetToolRoot(path(QStringLiteral("tools")));
         settings->LoadSettingsText();

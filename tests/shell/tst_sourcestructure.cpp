@@ -22,6 +22,9 @@ private slots:
     void dropsAddFoldersAndFiles();
     void toggleWholeComponent();
     void removeDuplicatesKeepsOneOfEach();
+    void methodFileEntriesAreCheckedByTheirPath();
+    void reverseSelectionAnalysesOutsideMethodFileMode_data();
+    void reverseSelectionAnalysesOutsideMethodFileMode();
 };
 
 // Rows: files below "src", irrelevant component and module names, the
@@ -281,6 +284,60 @@ void TestSourceStructure::removeDuplicatesKeepsOneOfEach()
         list.AppendItem({QString::fromLatin1(t), true, true});
     TShellSourceList::RemoveDuplicates(list);
     QCOMPARE(list.Lines(), QStringList({"a", "b", "B"}));
+}
+
+// Method-file entries are "<kind>=<full path>": the path after the first
+// "=" must exist, and nothing further is derived.
+void TestSourceStructure::methodFileEntriesAreCheckedByTheirPath()
+{
+    TStagingFixture f;
+    f.make(99);
+    f.sources->SetMethodFileMode(true);
+    writeBytes(f.src("T/methods.csv"), "m");
+    writeBytes(f.src("T/a=b.trc"), "t");
+    f.sources->SetItems({{"Methods:=" + f.src("T/methods.csv"), true, true},
+                         {"Trace file:=" + f.src("T/a=b.trc"), true, true},
+                         {"Trace file:=" + f.src("T/gone.trc"), true, true},
+                         {"Trace file:=" + f.src("T/old.trc"), false, true}});
+    QVERIFY(!f.run([&] { f.sources->AnalyseStructure(true); }));
+    QCOMPARE(f.reporter.errors().last(), QString("Some input files cannot be found!"));
+    QCOMPARE(QList<bool>({f.sources->CheckedAt(0), f.sources->CheckedAt(1), f.sources->CheckedAt(2), f.sources->CheckedAt(3)}),
+             QList<bool>({true, true, false, false}));
+    QCOMPARE(QList<bool>({f.sources->EnabledAt(0), f.sources->EnabledAt(1), f.sources->EnabledAt(2), f.sources->EnabledAt(3)}),
+             QList<bool>({true, true, false, true}));
+    QCOMPARE(f.sources->FileAt(1), f.src("T/a=b.trc"));
+
+    const qsizetype reported = f.reporter.messages().size();
+    QVERIFY(f.run([&] { f.sources->AnalyseStructure(true); }));
+    QCOMPARE(f.reporter.messages().size(), reported);
+    QVERIFY(f.sources->Derived().isEmpty());
+    QVERIFY(f.sources->CommonRoot().isEmpty());
+}
+
+void TestSourceStructure::reverseSelectionAnalysesOutsideMethodFileMode_data()
+{
+    QTest::addColumn<bool>("methodFileMode");
+    QTest::addColumn<bool>("analysed");
+    QTest::newRow("source list") << false << true;
+    QTest::newRow("method-file list") << true << false;
+}
+
+// Reversing ticks a file that is gone: only the analysis finds it missing.
+void TestSourceStructure::reverseSelectionAnalysesOutsideMethodFileMode()
+{
+    QFETCH(bool, methodFileMode);
+    QFETCH(bool, analysed);
+    TStagingFixture f;
+    f.make(99);
+    f.addSources({"A/x.cbl", "A/y.cbl"});
+    f.sources->SetChecked(1, false);
+    f.sources->SetMethodFileMode(methodFileMode);
+    QFile::remove(f.src("A/y.cbl"));
+    QCOMPARE(f.run([&] { f.sources->ReverseSelection(); }), !analysed);
+    QCOMPARE(f.sources->CheckedAt(1), !analysed);
+    QCOMPARE(f.sources->EnabledAt(1), !analysed);
+    QVERIFY(!f.sources->CheckedAt(0));
+    QVERIFY(f.job->Modified());
 }
 
 QTEST_GUILESS_MAIN(TestSourceStructure)

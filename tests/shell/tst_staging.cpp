@@ -46,6 +46,7 @@ private slots:
     void oddNamesSurviveTheRoundTrip();
     void sourcesInsideTheOutputDirectoryAreNeverCleanedAway();
     void flatStagingByFolder();
+    void methodFileStagingAndRenaming();
 };
 
 // Root S with A/M/x.cbl, A/M/y.cbl and B/N/z.cbl, all ticked.
@@ -562,6 +563,72 @@ void TestStaging::flatStagingByFolder()
     writeBytes(f.out() + "/Metrics/SRC0002.met", "z");
     QVERIFY(f.run([&] { f.renaming->PostRunProcessing(1); }));
     QCOMPARE(fileBytes(f.out() + "/Metrics/B/z.met"), QByteArray("z"));
+}
+
+// Test documentation's tool inputs: the first test case, method and
+// problem file, then every ticked log and trace, each under its own extension.
+void TestStaging::methodFileStagingAndRenaming()
+{
+    TStagingFixture f;
+    f.make(99, {"Runcontrol.DeleteAfter=Y"}, "Cavoth");
+    QCOMPARE(f.job->Kind(), 7);
+    const QStringList files = {"prog.cbl",  "methods.csv", "defects.xml", "older.xml", "cases.csv",
+                               "exec1.txt", "exec2.csv",   "trace1.trc",  "trace2.dat"};
+    for (const QString &file : files)
+        writeBytes(f.src("T/" + file), file.toLatin1() + "\r\n");
+    const auto t = [&](const QString &file) { return f.src("T/" + file); };
+    // As the list keeps them: sorted, an ordinary source among the entries.
+    f.sources->SetItems({{t("prog.cbl"), true, true},
+                         {"Methods:=" + t("methods.csv"), true, true},
+                         {"Problems:=" + t("defects.xml"), true, true},
+                         {"Problems:=" + t("older.xml"), true, true},
+                         {"Test Cases:=" + t("cases.csv"), true, true},
+                         {"Test execution log:=" + t("exec1.txt"), true, true},
+                         {"Test execution log:=" + t("exec2.csv"), false, true},
+                         {"Trace file:=" + t("trace1.trc"), true, true},
+                         {"Trace file:=" + t("trace2.dat"), true, true}});
+    f.sources->SetMethodFileMode(true);
+    f.job->SetNameByDirectory(true);   // the tools' inputs still share one parameter file
+    QVERIFY(f.run([&] { f.staging->PrepareJob(); }));
+
+    const QString in = f.input();
+    QCOMPARE(f.staging->NameMap(),
+             QStringList({"SRC0001=" + t("cases.csv"), "SRC0002=" + t("methods.csv"), "SRC0003=" + t("defects.xml"),
+                          "SRC0004=" + t("exec1.txt"), "SRC0005=" + t("trace1.trc"), "SRC0006=" + t("trace2.dat"),
+                          "XCPY0001=" + in + "/SRC0002.csv", "XCPY0002=" + in + "/SRC0003.xml",
+                          "XCPY0004=" + in + "/SRC0001.csv", "XCPY0005=" + in + "/SRC0004.txt",
+                          "XCPY0007=" + in + "/SRC0005.trc", "XCPY0008=" + in + "/SRC0006.dat"}));
+    QVERIFY(f.staging->ExtensionMap().isEmpty());
+    const QStringList xml = TextFile::readLines(f.out() + "/last.xml");
+    const qsizetype begin = xml.indexOf(" <Files>");
+    QVERIFY(begin > 0);
+    QCOMPARE(xml.mid(begin + 1, 12),
+             QStringList({"  <Orig_TestCases>" + t("cases.csv") + "</Orig_TestCases>", "  <TestCases>SRC0001.csv</TestCases>",
+                          "  <Orig_Methods>" + t("methods.csv") + "</Orig_Methods>", "  <Methods>SRC0002.csv</Methods>",
+                          "  <Orig_Problemfile>" + t("defects.xml") + "</Orig_Problemfile>",
+                          "  <ProblemFile>SRC0003.xml</ProblemFile>",
+                          "  <Orig_Test_Exec_Log>" + t("exec1.txt") + "</Orig_Test_Exec_Log>",
+                          "  <Test_Exec_Log>SRC0004.txt</Test_Exec_Log>",
+                          "  <Orig_Trace_File>" + t("trace1.trc") + "</Orig_Trace_File>", "  <TraceFile>SRC0005.trc</TraceFile>",
+                          "  <Orig_Trace_File>" + t("trace2.dat") + "</Orig_Trace_File>", "  <TraceFile>SRC0006.dat</TraceFile>"}));
+    QCOMPARE(xml.value(begin + 13), QString(" </Files>"));
+    QCOMPARE(QDir(in).entryList(QDir::Files, QDir::Name),
+             QStringList({"SRC0001.csv", "SRC0002.csv", "SRC0003.xml", "SRC0004.txt", "SRC0005.trc", "SRC0006.dat"}));
+    QCOMPARE(fileBytes(in + "/SRC0001.csv"), QByteArray("cases.csv\r\n"));
+    QCOMPARE(fileBytes(in + "/SRC0006.dat"), QByteArray("trace2.dat\r\n"));
+
+    // Results come back under their own extensions, below folders that
+    // mirror the inputs' full paths.
+    writeBytes(f.out() + "/Cases/SRC0002.txt", "profile");
+    writeBytes(f.out() + "/Metrics/SRC0005.met", "metrics");
+    QVERIFY(f.run([&] { f.renaming->PostRunProcessing(5); }));
+    QCOMPARE(fileBytes(f.out() + "/Cases" + t("methods.txt")), QByteArray("profile"));
+    QCOMPARE(fileBytes(f.out() + "/Metrics" + t("trace1.met")), QByteArray("metrics"));
+    QCOMPARE(f.job->RenamedSourceFiles, 1);
+    QVERIFY(f.run([&] { f.renaming->DeleteTemporaryFiles(); }));
+    QVERIFY(!QFileInfo(in).exists());
+    for (const QString &file : files)
+        QCOMPARE(fileBytes(t(file)), (file + "\r\n").toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestStaging)
