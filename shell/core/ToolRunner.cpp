@@ -174,7 +174,9 @@ bool TToolRunner::RunTool(const TRunRequest &request)
     }
     if (!started) {
         m_host.hideProgress();
-        reporter->AddError(StartFailureMessage(m_lastStartError), true);
+        // A prohibited run has said why; there is no system error to add.
+        if (m_lastStartError != 0)
+            reporter->AddError(StartFailureMessage(m_lastStartError), true);
     }
     return started;
 }

@@ -551,8 +551,7 @@ void TestOstrinMain::prohibitedRunStartsNothing()
     QVERIFY(!w->Analysis->Runner.Watching());
     QVERIFY(!w->ActCancelRun->isEnabled());
     const QString prohibited = "- Batch run prohibited : " + t.programFolder() + "/COBReDoc/COBReDoc last.xml > Console.log";
-    QVERIFY2(w->MyStB->Messages().startsWith(prohibited + "\r\n"), qPrintable(w->MyStB->Messages()));
-    QCOMPARE(w->MyStB->LastMessage(), QString("Failed to start batch processing task System Error : 0 - Success"));
+    QCOMPARE(w->MyStB->Messages(), prohibited);
 
     dontRun->trigger();
     w->ActRunTool->trigger();

@@ -396,7 +396,7 @@ void TestToolRunner::runThatStartsNothing_data()
     QTest::newRow("not executable") << QStringLiteral("last.xml") << false << QString()
                                     << QStringLiteral("System Error : 13 - Permission denied");
     QTest::newRow("prohibited") << QStringLiteral("tool") << true << QStringLiteral("Batch run prohibited : ")
-                                << QStringLiteral("System Error : 0 - Success");
+                                << QString();   // no system error to add
 }
 
 void TestToolRunner::runThatStartsNothing()
@@ -413,9 +413,10 @@ void TestToolRunner::runThatStartsNothing()
     runner.Prohibited = prohibited;
     QVERIFY(!runner.RunTool({TRunType::Analysis, out.filePath(tool), false, out.path(), QStringLiteral("Legacy")}));
     const QStringList errors = host.bar.errors();
-    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors.size(), systemError.isEmpty() ? 1 : 2);
     QVERIFY2(errors.first().startsWith(first) && errors.first().contains(out.filePath(tool)), qPrintable(errors.first()));
-    QCOMPARE(errors.last(), QStringLiteral("Failed to start batch processing task ") + systemError);
+    if (!systemError.isEmpty())
+        QCOMPARE(errors.last(), QStringLiteral("Failed to start batch processing task ") + systemError);
     QVERIFY(host.batchRunning.isEmpty());
     QCOMPARE(host.hidden, 1);
     QVERIFY(!runner.Watching());

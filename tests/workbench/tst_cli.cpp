@@ -859,6 +859,8 @@ void TestCli::reuseMovesTheAnalysisIntoItsLanguageFolder()
     QVERIFY2(r.err.contains("Warning: Output directory forced to COB85 subdirectory!"), qPrintable(r.err));
     QVERIFY(QFile::exists(dir.filePath("out/COB85/Exports/BATCH/RATECALC/RATECALC.csv")));
     QVERIFY(fileBytes(analysisJob).contains("=" + language + "\r\n"));
+}
+
 // Ctrl-C during the hosted analysis stops the analyser and fails the run.
 void TestCli::reuseInterruptStopsTheAnalyser()
 {
