@@ -26,6 +26,8 @@ TShellAnalysis::TShellAnalysis(TShellJob &job, TShellLanguage &language, IReport
       m_language(language),
       m_reporter(reporter)
 {
+    // A "WAA" batch names each file's sub-processor by the filters of its language.
+    Staging.FilterOfCode = [this](const QString &code) { return m_language.LanguageFileFilter(code, QString()); };
     m_job.WriteSourceParts = [this](TStreamToIniCore &ini) { WriteParts(ini); };
     m_job.ReadSourceParts = [this](const TStreamToIniCore &ini) { ReadParts(ini); };
     // A batch that ended while the shell was closed: its results are renamed as after a run.

@@ -1,4 +1,6 @@
 #include "StagingFixture.h"
+#include "LanguageSelection.h"
+#include "ShellAnalysis.h"
 #include "TestPdf.h"
 
 #include "SharedRoutinesCommon.h"
@@ -360,7 +362,7 @@ void TestStaging::subProcessorBatch()
     QFETCH(bool, byDirectory);
     QFETCH(QStringList, batch);
     TStagingFixture f;
-    f.make(2, {"WAA.SubProcessors=(WAACob=COB,WAAJcl=JCL)"});
+    f.make(2, {"WAA.SubProcessors=(WAACob=COB,WAAJcl=JCL)", "COB.Filters=COBOL|*.cbl", "JCL.Filters=Jobs|*.jcl"});
     f.job->SetLanguageCode("WAA");
     f.job->SetNameByDirectory(byDirectory);
     f.sources->SetLanguageFilter("All|*.cbl;*.jcl");
@@ -374,6 +376,10 @@ void TestStaging::subProcessorBatch()
     for (const QString &line : batch)
         expected << QString(line).replace("@", folder);
     QCOMPARE(TextFile::readLines(f.out() + "/lastbatch.cmd"), expected);
+    // The shell's analysis takes each sub-processor's files from its language's filter.
+    TShellLanguage language(*f.settings, *f.job, &f.reporter);
+    TShellAnalysis analysis(*f.job, language, &f.reporter);
+    QCOMPARE(analysis.Staging.FilterOfCode("COB"), QString("COBOL|*.cbl"));
     // By directory the modules' files replace the single one.
     QCOMPARE(QFileInfo(f.out() + "/last.xml").exists(), !byDirectory);
     QCOMPARE(QFileInfo(f.out() + "/last0002.xml").exists(), byDirectory);
