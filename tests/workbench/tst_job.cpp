@@ -9,6 +9,7 @@
 #include "TextFile.h"
 #include "WorkbenchSettings.h"
 #include "core/TestReporter.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ private slots:
     void saveKeepsWindowLinesAndReadsBack();
     void badFileLeavesJobAsItWas();
     void everyInterfaceGetsFilesOfItsOwn();
+    void analyserExportsJoinTheSourceList();
 
 private:
     std::unique_ptr<TReuseJob> newJob();
@@ -68,6 +70,46 @@ void TestJob::cleanup()
 std::unique_ptr<TReuseJob> TestJob::newJob()
 {
     return std::make_unique<TReuseJob>(*m_settings, m_reporter.get());
+}
+
+// The analyser's exports per program join the list; one replaces an older
+// source of its name, a result still under its staged name and a second
+// export of a name already taken are left out with a word why.
+void TestJob::analyserExportsJoinTheSourceList()
+{
+    auto job = newJob();
+    job->Load(demoJob());
+    const QString shell = m_dir->filePath(QStringLiteral("shell"));
+    const QString exports = shell + QStringLiteral("/Exports/");
+    const QString older = demo(QStringLiteral("sources/CUSTMAINT.csv"));
+    QFile program(older);
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    const QByteArray csv = program.readAll();
+    for (const char *file : {"BATCH/CUST/CUSTMAINT.csv", "BATCH/NEW/NEWPROG.csv", "BATCH/X/SRC0003_2.csv",
+                             "ONLINE/A/Dup.csv", "ONLINE/B/DUP.csv"})
+        QVERIFY(writeBytes(exports + QLatin1String(file), csv));
+    const auto sourcePaths = [&job] {
+        QStringList paths;
+        for (int row = 0; row < job->Sources().Count(); ++row)
+            paths << job->Sources().PathAt(row);
+        return paths;
+    };
+    QVERIFY(sourcePaths().contains(older));
+
+    const QStringList taken = job->TakeAnalyserExports(shell);
+    QCOMPARE(taken, (QStringList{exports + "BATCH/CUST/CUSTMAINT.csv", exports + "BATCH/NEW/NEWPROG.csv",
+                                 exports + "ONLINE/A/Dup.csv"}));
+    const QStringList paths = sourcePaths();
+    for (const QString &file : taken)
+        QVERIFY2(paths.contains(file), qPrintable(file));
+    QVERIFY(!paths.contains(older));
+    QVERIFY(!paths.contains(exports + "BATCH/X/SRC0003_2.csv"));
+    QVERIFY(!paths.contains(exports + "ONLINE/B/DUP.csv"));
+    const QStringList warnings = m_reporter->warnings();
+    QVERIFY(warnings.contains(older + " is replaced by the analyser's export " + exports + "BATCH/CUST/CUSTMAINT.csv"));
+    QVERIFY(warnings.contains(exports + "BATCH/X/SRC0003_2.csv still has its staged name and is left out"));
+    QCOMPARE(m_reporter->errors(), QStringList{"The analyser's exports " + exports + "ONLINE/A/Dup.csv and " + exports
+                                               + "ONLINE/B/DUP.csv share a name; only the first is taken"});
 }
 
 void TestJob::loadsWhatTheWindowSaved()
