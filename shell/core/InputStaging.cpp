@@ -480,7 +480,6 @@ void TShellStaging::PrepareJob(bool countOnly)
                 ++total;
         }
         int done = 0;
-        bool missing = false;
         for (const QString &line : std::as_const(m_nameMap)) {
             if (!line.startsWith(QLatin1String("XCPY")))
                 continue;
@@ -493,15 +492,12 @@ void TShellStaging::PrepareJob(bool countOnly)
             } else {
                 m_sources.SetChecked(row, false);
                 m_sources.SetEnabled(row, false);
-                missing = true;
                 m_reporter->ShowWarning(QStringLiteral("Some input files cannot be found!"));
             }
             ++done;
             progress(QStringLiteral("Building input structure, Processing %1 of %2").arg(done).arg(total), done, total);
             stopPoint();
         }
-        if (missing)
-            m_reporter->ShowWarning(QStringLiteral("Some input files cannot be found!"));
     }
     m_job.SetSourceLines(int(std::min<qint64>(m_lines, std::numeric_limits<int>::max())));
     if (countOnly)
