@@ -317,7 +317,9 @@ void TShellStaging::WriteConverterParameters()
     l << QStringLiteral("  <Work_Dir>work</Work_Dir>");
     l << QStringLiteral(" </Directories>");
     l << QStringLiteral(" <Files>");
-    m_nameMap.clear();
+    // The conversion's lines join the analysis' map, which a later renaming
+    // still needs; only an earlier conversion's lines make way.
+    m_nameMap.removeIf([](const QString &line) { return line.startsWith(QLatin1String("csx"), Qt::CaseInsensitive); });
     int n = 0;
     for (const QString &path : std::as_const(found)) {
         if (!SameText(Staging::ExtensionOf(path), QStringLiteral(".csv")))

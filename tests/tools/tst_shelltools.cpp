@@ -78,10 +78,19 @@ void TestShellTools::csvTranConvertsTheListedExports()
     writeBytes(exports + "/PROG1.csv", "RECORD;NAME\nEXPORT ; 1.0;SYS;LANG;COBOL;;\n# note\n\nPARAM;\"A;B\" ; 1\n");
     writeBytes(exports + "/sub/PROG2.csv", "RECORD;NAME\r\nEXPORT;1.0;SYS;LANG;COBOL\r\n");
     writeBytes(exports + "/readme.txt", "not an export");
+    // The analysis' map stays beside the conversion's lines; an earlier conversion's go.
+    f.staging->SetNameMap({"SRC0001=A/M/x.cbl", "csx0007.csx=" + exports + "/OLD.csv"});
     QVERIFY(f.run([&] { f.staging->WriteConverterParameters(); }));
     const QStringList text = f.staging->ParameterText();
-    QCOMPARE(text.at(2), QString("<CSVTRAN>") + QString(46, ' '));
-    QCOMPARE(f.staging->NameMap().size(), 2);
+    QCOMPARE(text.mid(2), (QStringList{"<CSVTRAN>" + QString(46, ' '), " <Names" + QString(49, ' '),
+                                       "  Version = \"C85\"", "  ProductName = \"PROD\"", "  SystemName  = \"SYS\"",
+                                       " />", " <Directories>", "  <Output_Dir>.</Output_Dir>", "  <Work_Dir>work</Work_Dir>",
+                                       " </Directories>", " <Files>", "  <Orig_File_0000>PROG1.csv</Orig_File_0000>",
+                                       "  <File_0000>csx0000.csx</File_0000>",
+                                       "  <Orig_File_0001>sub/PROG2.csv</Orig_File_0001>",
+                                       "  <File_0001>csx0001.csx</File_0001>", " </Files>", "</CSVTRAN>"}));
+    QCOMPARE(f.staging->NameMap(), (QStringList{"csx0000.csx=" + exports + "/PROG1.csv",
+                                                "csx0001.csx=" + exports + "/sub/PROG2.csv", "SRC0001=A/M/x.cbl"}));
     QCOMPARE(runTool(CSVTRAN_BINARY, {"last.xml"}, f.out()), 0);
     QVERIFY(QFileInfo(exports + "/csx0000.csx").isFile());
     QVERIFY(QFileInfo(exports + "/csx0001.csx").isFile());
