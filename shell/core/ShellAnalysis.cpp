@@ -170,6 +170,7 @@ void TShellAnalysis::ReadParts(const TStreamToIniCore &ini)
 
 void TShellAnalysis::Reset()
 {
+    m_lastRunType = 0;
     if (m_job.Kind() != 1)
         Sources.Clear();
     Sources.ComponentNames().Clear();
@@ -245,7 +246,37 @@ void TShellAnalysis::postRun(TRunType type)
         finishResults(true, int(type));
         break;
     }
+    m_lastRunType = int(type);
     setLogViewersEnabled(true);
+    openLog(ProductLogFile());
+}
+
+QString TShellAnalysis::ProductLogFile() const
+{
+    if (m_lastRunType == 0)
+        return QString();
+    const QString out = WithTrailingChar(m_job.OutputDirectory(), QLatin1Char('/'));
+    if (m_lastRunType == int(TRunType::Search))
+        return out + QStringLiteral("Search.txt");
+    return out + QStringLiteral("Exports/") + m_job.SystemName() + QStringLiteral(".log");
+}
+
+QString TShellAnalysis::ConsoleLogFile() const
+{
+    return WithTrailingChar(m_job.OutputDirectory(), QLatin1Char('/')) + TToolRunner::ConsoleLogName();
+}
+
+void TShellAnalysis::openLog(const QString &path)
+{
+    if (OnOpenLog && !path.isEmpty() && QFileInfo(path).isFile())
+        OnOpenLog(path);
+}
+
+void TShellAnalysis::consoleLogSaved(qint64 lines)
+{
+    // A long log would only slow the viewer down; the file stays for the log command.
+    if (lines <= 1000 && ConsolePaneShown && ConsolePaneShown())
+        openLog(ConsoleLogFile());
 }
 
 void TShellAnalysis::runEnded(const QString &, bool cancelled)

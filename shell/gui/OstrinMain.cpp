@@ -15,6 +15,7 @@
 #include "SourceColumns.h"
 #include "StreamToIni.h"
 #include "TextFile.h"
+#include "ViewerPages.h"
 #include "WidgetRoutines.h"
 
 #include <algorithm>
@@ -571,6 +572,20 @@ void TfrmOstrinMain::buildUi()
     tech->addWidget(GroupBoxSettings, 1);
 
     TabSheetViewer = addPage(PageControlMain, "TabSheetViewer", QStringLiteral("Internal viewer"));
+    auto *viewer = new QVBoxLayout(TabSheetViewer);
+    PageControlEditor = new QTabWidget(TabSheetViewer);
+    PageControlEditor->setObjectName(QStringLiteral("PageControlEditor"));
+    viewer->addWidget(PageControlEditor);
+    ViewerPages = std::make_unique<TViewerPages>(PageControlEditor, *MyStB);
+    // The viewer's tab is shown only while it has pages.
+    ViewerPages->OnShow = [this] {
+        setPageVisible(TabSheetViewer, true);
+        PageControlMain->setCurrentWidget(TabSheetViewer);
+    };
+    ViewerPages->OnLastPageClosed = [this] {
+        setPageVisible(TabSheetViewer, false);
+        PageControlMain->setCurrentWidget(TabSheetNames);
+    };
     setPageVisible(TabSheetViewer, false);
 
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this] {
@@ -707,18 +722,14 @@ void TfrmOstrinMain::buildActions()
     ActShowMetrics = makeAction("ActShowMetrics", V, QStringLiteral("Show metrics"));
     ActXMLEditor = makeAction("ActXMLEditor", V, QStringLiteral("XML Editor"));
     ActViewGeneral = makeAction("ActViewGeneral", V, QStringLiteral("Open a file in the general internal viewer"));
-    ActViewConsoleLog = makeAction("ActViewConsoleLog", V, QStringLiteral("View console log from the last run"));
+    ActViewProductLog = makeAction("ActViewProductLog", V, QStringLiteral("View product log (<Productname>.log)"),
+                                   [this] { openLogFile(Analysis->ProductLogFile()); });
+    ActViewProductLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    ActViewConsoleLog = makeAction("ActViewConsoleLog", V, QStringLiteral("View console log from the last run"),
+                                   [this] { openLogFile(Analysis->ConsoleLogFile()); });
     // Exactly one of the two is offered.
-    ActShowConsole = makeAction("ActShowConsole", V, QStringLiteral("Show console"), [this] {
-        MemoConsole->show();
-        ActShowConsole->setVisible(false);
-        ActHideConsole->setVisible(true);
-    });
-    ActHideConsole = makeAction("ActHideConsole", V, QStringLiteral("Hide console"), [this] {
-        MemoConsole->hide();
-        ActHideConsole->setVisible(false);
-        ActShowConsole->setVisible(true);
-    });
+    ActShowConsole = makeAction("ActShowConsole", V, QStringLiteral("Show console"), [this] { showConsole(true); });
+    ActHideConsole = makeAction("ActHideConsole", V, QStringLiteral("Hide console"), [this] { showConsole(false); });
     ActHideConsole->setVisible(false);
     ActImportWordList = makeAction("ActImportWordList", W, QStringLiteral("Import a word list"));
     ActShowAdvanced = makeAction("ActShowAdvanced", H, QStringLiteral("Show extended options"), [this] {
@@ -773,7 +784,7 @@ void TfrmOstrinMain::buildMenus()
     viewers->addActions({ActViewDefis, ActViewSpecs, ActViewTestCases, ActShowMetrics, ActXMLEditor, ActViewGeneral,
                          ActViewMethodList});
     QMenu *logs = bar->addMenu(QStringLiteral("&Logs"));
-    logs->addActions({ActViewConsoleLog, ActShowConsole, ActHideConsole});
+    logs->addActions({ActViewProductLog, ActViewConsoleLog, ActShowConsole, ActHideConsole});
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->addActions({ActHelpShell, ActHelpContents});
     help->addSeparator();
@@ -972,10 +983,8 @@ void TfrmOstrinMain::FormCreate()
         if (CommandLine.Register && !Ostrin::IsHostedKind(kind()))
             Ostrin::RegisterJobFileType(Row, m_programPath, ToolRootDir);   // failures are ignored
         if (Settings->SystemCaptureConsole()) {
-            MemoConsole->show();
             MemoConsole->clear();
-            ActShowConsole->setVisible(false);
-            ActHideConsole->setVisible(true);
+            showConsole(true);
         }
     });
     addExtraButtons();
@@ -1437,6 +1446,7 @@ void TfrmOstrinMain::newJobReset()
     Analysis->Reset();
     StringGridNumParams->setRowCount(0);
     m_invalidLimits.clear();
+    ViewerPages->CloseAll();
     setPageVisible(TabSheetViewer, false);
     for (QCheckBox *box : {CheckBoxAudit, CheckBoxComments, CheckBoxExports})
         box->setChecked(true);
@@ -1727,10 +1737,14 @@ void TfrmOstrinMain::buildSourceHooks()
     Analysis->OnShowRunPages = [this] {
         PageControlMain->setCurrentWidget(TabSheetNames);
         MemoConsole->clear();
-        if (Settings->SystemCaptureConsole())
-            ActShowConsole->trigger();
+        showConsole(true);
     };
-    Analysis->OnLogViewersEnabled = [this](bool enabled) { ActViewConsoleLog->setEnabled(enabled); };
+    Analysis->OnLogViewersEnabled = [this](bool enabled) {
+        ActViewProductLog->setEnabled(enabled);
+        ActViewConsoleLog->setEnabled(enabled);
+    };
+    Analysis->OnOpenLog = [this](const QString &path) { openLogFile(path); };
+    Analysis->ConsolePaneShown = [this] { return !MemoConsole->isHidden(); };
     Analysis->OnApplicationTitle = [this](const QString &title) { setWindowIconText(title); };
     Analysis->OnCheckOutputDirectory = [this] { checkOutputDirectory(); };
     Analysis->OnLanguageInstalled = [this] {
@@ -1751,6 +1765,19 @@ void TfrmOstrinMain::buildSourceHooks()
             QTimer::singleShot(0, this, [this] { close(); });
         }
     };
+}
+
+void TfrmOstrinMain::showConsole(bool on)
+{
+    MemoConsole->setVisible(on);
+    ActShowConsole->setVisible(!on);
+    ActHideConsole->setVisible(on);
+}
+
+void TfrmOstrinMain::openLogFile(const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        ViewerPages->Open(path, Job->OutputDirectory());
 }
 
 void TfrmOstrinMain::showToggleCaptions()

@@ -44,6 +44,7 @@ class TRadioGroup;
 class TPanelProgress;
 class TSourceColumns;
 class TStreamToIniCore;
+class TViewerPages;
 
 // Sets the visibility (and with alsoEnable the enabled state) of every
 // action whose "Category" property is category, in every open window.
@@ -75,6 +76,7 @@ public:
     QWidget *TabSheetWordList;
     QWidget *TabSheetTech;
     QWidget *TabSheetViewer;
+    QTabWidget *PageControlEditor;    // one page per file shown in the internal viewer
     QTabWidget *PageControlAnalPar;
     QWidget *TabSheetRules, *TabSheetMaxValues, *TabSheetMetrics, *TabSheetSpecs, *TabSheetFunctab;
     QGroupBox *GroupBoxTestCaseAnalysis;
@@ -129,7 +131,7 @@ public:
         *ActSelectTraceFiles, *ActSelectDefectFile, *ActViewMethodList;
     QAction *ActRankModules, *ActSpecRanking, *ActRankDeficiencies, *ActCompoundMetrics, *ActDefectStatistic;
     QAction *ActViewDefis, *ActViewSpecs, *ActViewTestCases, *ActShowMetrics, *ActXMLEditor, *ActViewGeneral,
-        *ActViewConsoleLog, *ActShowConsole, *ActHideConsole;
+        *ActViewProductLog, *ActViewConsoleLog, *ActShowConsole, *ActHideConsole;
     QAction *ActImportWordList;
     QAction *ActShowAdvanced, *ActWriteINIFile, *ActHelpShell, *ActHelpContents, *ActAbout;
     QList<QAction *> Actions;   // every named action
@@ -142,6 +144,7 @@ public:
     std::unique_ptr<TShellJob> Job;
     std::unique_ptr<TShellLanguage> Language;
     std::unique_ptr<TShellAnalysis> Analysis;   // the sources and runs; goes before the job
+    std::unique_ptr<TViewerPages> ViewerPages;  // the pages of PageControlEditor
     QString ToolRootDir;
     QString HelpFile;
     QString ProgramVersion;
@@ -224,6 +227,9 @@ private:
     void buildSourceHooks();
     void showStructure();
     void showToggleCaptions();
+    void showConsole(bool on);
+    // Shows a log file in the internal viewer; nothing when it is missing.
+    void openLogFile(const QString &path);
     // The list a list command acts on: the one double-clicked, else the focused one.
     QList<QAbstractItemView *> otherCheckLists() const;   // the check lists beside the source list
     QAbstractItemView *commandTarget(QAction *action);

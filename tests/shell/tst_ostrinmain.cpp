@@ -12,6 +12,8 @@
 #include "ScriptedDialogs.h"
 #include "CheckListModel.h"
 #include "DropFilesHandler.h"
+#include "SimpleViewerFrame.h"
+#include "ViewerPages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -312,6 +314,15 @@ void dropOnFileList(TfrmOstrinMain *w, const QStringList &paths)
             h->dropFiles(paths);
 }
 
+// The captions of the internal viewer's pages, and whether the viewer is showing.
+QStringList viewerPages(TfrmOstrinMain *w)
+{
+    QStringList captions;
+    for (int i = 0; i < w->PageControlEditor->count(); ++i)
+        captions << w->PageControlEditor->tabText(i);
+    return captions;
+}
+
 void installAnalyser(const TShellGuiTestBase &t, const QString &program)
 {
     const QString target = t.programFolder() + "/COBReDoc/COBReDoc";
@@ -335,6 +346,9 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     QCOMPARE(w->CheckListBoxSelectedFiles->model()->rowCount(), 7);
     QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (7)"));
     QCOMPARE(w->EditCommonRoot->text(), QString(QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"));
+    QVERIFY(!tabShown(w->PageControlMain, w->TabSheetViewer));
+    w->MemoConsole->setPlainText("a line of an earlier run");
+    QVERIFY(w->MemoConsole->isHidden());
     // Ticked sources show their path below it with their component and module.
     const QAbstractItemModel *list = w->CheckListBoxSelectedFiles->model();
     QCOMPARE(list->index(0, 0).data().toString(), QString("BATCH/ORDBATCH/ORDBATCH.cbl"));
@@ -360,6 +374,29 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     QVERIFY(w->windowTitle().contains(" Last batch runtime: "));
     QVERIFY(w->NewFileNames->toPlainText().contains("XCPY0000="));
     QVERIFY(w->PanelProgress->isHidden());
+    // The run shows the console pane, cleared, also without capture.
+    QVERIFY(!w->MemoConsole->isHidden());
+    QVERIFY(!w->MemoConsole->toPlainText().contains("earlier run"));
+    QVERIFY(w->ActHideConsole->isVisible() && !w->ActShowConsole->isVisible());
+    // The product log comes up in the internal viewer.
+    QVERIFY(w->ActViewProductLog->isEnabled() && w->ActViewConsoleLog->isEnabled());
+    QVERIFY(tabShown(w->PageControlMain, w->TabSheetViewer));
+    QCOMPARE(w->PageControlMain->currentWidget(), w->TabSheetViewer);
+    QCOMPARE(viewerPages(w), QStringList{"Exports/ORDERS.log"});
+    const auto *log = w->PageControlEditor->currentWidget()->findChild<TFrameSimpleViewer *>();
+    QVERIFY(log);
+    QCOMPARE(log->FileName(), out + "/Exports/ORDERS.log");
+    QCOMPARE(log->Memo->toPlainText().trimmed(), TextFile::readLines(out + "/Exports/ORDERS.log").join('\n').trimmed());
+    // The log commands open their files again; the console log is the redirected output.
+    w->ViewerPages->CloseAll();
+    QVERIFY(!tabShown(w->PageControlMain, w->TabSheetViewer));
+    w->ActViewConsoleLog->trigger();
+    w->ActViewProductLog->trigger();
+    QCOMPARE(viewerPages(w), QStringList({"Console.log", "Exports/ORDERS.log"}));
+    QVERIFY(QFile::remove(out + "/Console.log"));   // a missing log opens nothing
+    w->ViewerPages->CloseAll();
+    w->ActViewConsoleLog->trigger();
+    QCOMPARE(w->PageControlEditor->count(), 0);
     // The job keeps its sources and maps: a save and reopen brings them back.
     t.dialogs().answerFile(t.jobsFolder() + "/Orders.jmrt");   // a new job is saved under a name first
     QVERIFY2(w->runCommand([w] { w->Job->SaveJob(false); }), qPrintable(w->MyStB->LastMessage()));
@@ -515,6 +552,7 @@ void TestOstrinMain::runWhileRunningAndCancel()
     QVERIFY2(w->Job->BatchRunning(), qPrintable(w->MyStB->LastMessage()));
     QVERIFY(w->ActCancelRun->isEnabled());
     QVERIFY(w->PanelProgress->isVisible());
+    QVERIFY(!w->ActViewProductLog->isEnabled() && !w->ActViewConsoleLog->isEnabled());
     w->ActRunTool->trigger();
     QCOMPARE(w->MyStB->LastMessage(), QString("Only viewing,Save,Cancel & Exit are allowed when processing"));
     QCOMPARE(finished.count(), 0);
@@ -581,6 +619,9 @@ void TestOstrinMain::consoleCaptureShowsTheToolsLines()
     QCOMPARE(pane.filter("Orig Source File = ").size(), 3);
     QVERIFY(pane.filter("COBReDoc: 3 of 3 source(s) analysed").size() == 1);
     QCOMPARE(TextFile::readLines(t.outputRoot() + "/COB85/Console.log"), pane);
+    // A short console log is shown after the product log.
+    QCOMPARE(viewerPages(w), QStringList({"Exports/ORDERS.log", "Console.log"}));
+    QCOMPARE(w->PageControlEditor->currentIndex(), 1);
     QCOMPARE(w->Analysis->Runner.Progress().modulesPosition, 3);
     QVERIFY(w->Analysis->Runner.Progress().caption.startsWith("Started processing project "));
     QVERIFY(w->Analysis->Runner.Progress().caption.contains("Entity 3 of 3 - "));
