@@ -96,7 +96,10 @@ void TShellStaging::stopPoint()
 
 QString TShellStaging::SourceLinesText() const
 {
-    return QStringLiteral(" Number of source lines(%1)").arg(QLocale::system().toString(m_lines));
+    // Thousands always grouped, also where the system's locale would leave them out.
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return QStringLiteral(" Number of source lines(%1)").arg(locale.toString(m_lines));
 }
 
 // ---- Output directory ----------------------------------------------------------------
@@ -504,8 +507,12 @@ void TShellStaging::PrepareJob(bool countOnly)
             m_reporter->ShowWarning(QStringLiteral("Some input files cannot be found!"));
     }
     m_job.SetSourceLines(int(std::min<qint64>(m_lines, std::numeric_limits<int>::max())));
-    if (countOnly)
+    if (countOnly) {
+        // Counting leaves nothing staged: documents were converted to be
+        // counted, and the empty staging folders go with them.
+        Staging::CleanFolder(input, QString(), depth + 1, false, QStringLiteral("SRC####"), &keep);
         return;
+    }
 
     for (const QString &f : ResultFolderNames())
         makeFolder(out + QLatin1Char('/') + f);

@@ -127,6 +127,28 @@ bool TShellAnalysis::RunToEnd(TRunType type, const TRunOptions &options, const Q
     return started && !m_cancelled;
 }
 
+void TShellAnalysis::CountSourceLines(const TRunOptions &options)
+{
+    TRunOptions o = options;
+    o.RunType = int(TRunType::Analysis);
+    Staging.SetOptions(o);
+    Staging.PrepareJob(true);
+    preparedJob();
+}
+
+QString TShellAnalysis::FileListCaption(const QString &caption) const
+{
+    return TShellSourceList::CountCaption(caption, Sources.Count()) + Staging.SourceLinesText();
+}
+
+void TShellAnalysis::preparedJob()
+{
+    if (OnMapsChanged)
+        OnMapsChanged();
+    if (OnSourceLinesCounted)
+        OnSourceLinesCounted();
+}
+
 // ---- The job file ---------------------------------------------------------------------------
 
 void TShellAnalysis::WriteParts(TStreamToIniCore &ini) const
@@ -314,7 +336,8 @@ void TShellAnalysis::showRunPages()
 
 bool TShellAnalysis::prepareRun(TRunType type)
 {
-    if (type == TRunType::ExportConversion)
+    const bool conversion = type == TRunType::ExportConversion;
+    if (conversion)
         Staging.WriteConverterParameters();
     else
         Staging.PrepareJob();
@@ -324,8 +347,12 @@ bool TShellAnalysis::prepareRun(TRunType type)
     Runner.StagedFiles = Staging.StagedFiles();
     m_job.Modules = Staging.NumberOfModules();
     m_job.SourceFiles = Staging.NumberOfSourceFiles();
-    if (OnMapsChanged)
-        OnMapsChanged();
+    if (conversion) {
+        if (OnMapsChanged)
+            OnMapsChanged();
+    } else {
+        preparedJob();
+    }
     return true;
 }
 

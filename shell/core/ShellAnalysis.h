@@ -63,6 +63,11 @@ public:
     bool RunToEnd(TRunType type, const TRunOptions &options, const QString &toolProgram,
                   const std::function<bool()> &stopRequested = {});
     bool LastRunCancelled() const { return m_cancelled; }
+    // "Count source lines": the preparation up to the staging, which counts
+    // the lines of the ticked sources and writes no copies.
+    void CountSourceLines(const TRunOptions &options);
+    // The file list's caption with the number of files and the lines last counted.
+    QString FileListCaption(const QString &caption) const;
     // The log the last finished run's program writes ("View product log"):
     // the search program's "Search.txt", for the other programs the
     // system's log in "Exports"; empty before the first run.
@@ -90,6 +95,8 @@ public:
     std::function<bool()> OnLanguageInstalled;
     // The maps were rebuilt by a preparation (the memos show them).
     std::function<void()> OnMapsChanged;
+    // A preparation counted the source lines (FileListCaption shows them).
+    std::function<void()> OnSourceLinesCounted;
     // A log of the run that ended, to show in a viewer (only files that exist).
     std::function<void(const QString &path)> OnOpenLog;
     // The console pane is shown: a short console log of the run is shown too.
@@ -120,6 +127,7 @@ public:
 private:
     void finishResults(bool rename, int runType);
     void openLog(const QString &path);
+    void preparedJob();
 
     TShellJob &m_job;
     TShellLanguage &m_language;

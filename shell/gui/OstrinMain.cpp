@@ -685,6 +685,8 @@ void TfrmOstrinMain::buildActions()
         Job->SetModified(true);
     });
     ActNameByDirectory->setCheckable(true);
+    ActCountLinesOnly = makeAction("ActCountLinesOnly", F, QStringLiteral("Count source lines"),
+                                   [this] { Analysis->CountSourceLines(RunOptions()); });
     ActRestartProject = makeAction("ActRestartProject", G, QStringLiteral("Reset output"));
     ActRunTool = makeAction("ActRunTool", G, QStringLiteral("Start Analysis"), [this] { RunTool(TRunType::Analysis); });
     ActRunPreScanner = makeAction("ActRunPreScanner", G, QStringLiteral("Start pre-scanner"));
@@ -770,7 +772,7 @@ void TfrmOstrinMain::buildMenus()
     m_menuFile->addAction(ActCloseAll);
     QMenu *actions = bar->addMenu(QStringLiteral("&Actions"));
     actions->addActions({ActAddfiles, ActAddDirectories, ActRemoveFiles, ActCalculateCommonRoot,
-                         ActCalculateCommonRootStrict, ActNameByDirectory});
+                         ActCalculateCommonRootStrict, ActNameByDirectory, ActCountLinesOnly});
     actions->addSeparator();
     actions->addActions({ActRunTool, ActRunPreScanner, ActTransf, ActSearch, ActTestSpec, ActTestDesign,
                          ActProduceTestProfile, ActProduceTestTrace, ActProduceTestCoverage, ActProduceTestMetric,
@@ -793,8 +795,8 @@ void TfrmOstrinMain::buildMenus()
     CheckListBoxSelectedFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
     CheckListBoxSelectedFiles->addActions({ActAddfiles, ActAddDirectories, ActRemoveFiles, ActRemoveDuplicates,
                                            ActToggleComponent, ActToggleModule, ActToggleSelect, ActSelectAll,
-                                           ActUnselectAll, ActSelectTestCaseFile, ActSelectMethodFile, ActSelectTestLog,
-                                           ActSelectTraceFiles, ActSelectDefectFile});
+                                           ActUnselectAll, ActCountLinesOnly, ActSelectTestCaseFile, ActSelectMethodFile,
+                                           ActSelectTestLog, ActSelectTraceFiles, ActSelectDefectFile});
     // The other lists offer the list commands on themselves.
     for (QAbstractItemView *list : otherCheckLists()) {
         list->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -1744,6 +1746,9 @@ void TfrmOstrinMain::buildSourceHooks()
         ActViewConsoleLog->setEnabled(enabled);
     };
     Analysis->OnOpenLog = [this](const QString &path) { openLogFile(path); };
+    Analysis->OnSourceLinesCounted = [this] {
+        GroupBoxSelectedFiles->setTitle(Analysis->FileListCaption(GroupBoxSelectedFiles->title()));
+    };
     Analysis->ConsolePaneShown = [this] { return !MemoConsole->isHidden(); };
     Analysis->OnApplicationTitle = [this](const QString &title) { setWindowIconText(title); };
     Analysis->OnCheckOutputDirectory = [this] { checkOutputDirectory(); };

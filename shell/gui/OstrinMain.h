@@ -124,7 +124,7 @@ public:
     QAction *ActNewProject, *ActOpenProject, *ActSaveProject, *ActSaveProjectAs, *ActCloseAll;
     QAction *ActAddfiles, *ActAddDirectories, *ActRemoveFiles, *ActRemoveDuplicates, *ActToggleComponent, *ActToggleModule,
         *ActToggleSelect, *ActSelectAll, *ActUnselectAll, *ActCalculateCommonRoot, *ActCalculateCommonRootStrict,
-        *ActNameByDirectory, *ActRestartProject;
+        *ActNameByDirectory, *ActCountLinesOnly, *ActRestartProject;
     QAction *ActRunTool, *ActRunPreScanner, *ActCancelRun, *ActDontRun, *ActTransf, *ActSearch, *ActTestSpec, *ActTestDesign;
     QAction *ActProduceTestProfile, *ActProduceTestTrace, *ActProduceTestCoverage, *ActProduceTestMetric,
         *ActProduceTestCaseRelations, *ActSelectTestCaseFile, *ActSelectMethodFile, *ActSelectTestLog,

@@ -46,6 +46,7 @@ private slots:
     void startAnalysisStagesRunsAndRenames();
     void autoRunAnalysesSavesAndCloses();
     void sourceListCommands();
+    void countSourceLines();
     void runWhileRunningAndCancel();
     void prohibitedRunStartsNothing();
     void closeDuringRun();
@@ -374,6 +375,8 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     QVERIFY(w->windowTitle().contains(" Last batch runtime: "));
     QVERIFY(w->NewFileNames->toPlainText().contains("XCPY0000="));
     QVERIFY(w->PanelProgress->isHidden());
+    // The preparation counted the lines.
+    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (7) Number of source lines(234)"));
     // The run shows the console pane, cleared, also without capture.
     QVERIFY(!w->MemoConsole->isHidden());
     QVERIFY(!w->MemoConsole->toPlainText().contains("earlier run"));
@@ -504,6 +507,30 @@ void TestOstrinMain::sourceListCommands()
     QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (2)"));
     QCOMPARE(w->EditCommonRoot->text(), root);
     QCOMPARE(w->Analysis->Sources.CommonRoot(), root);
+}
+
+// "Count source lines" stages the ticked sources only to count their lines:
+// the file list's caption shows them, nothing staged is left behind.
+void TestOstrinMain::countSourceLines()
+{
+    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
+    Ostrin::TShellHost host = cobolHost(t);
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    QVERIFY(w->CheckListBoxSelectedFiles->actions().contains(w->ActCountLinesOnly));
+    dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"});
+    const QString out = w->Job->OutputDirectory();
+    // A staged copy of an earlier run goes too.
+    QVERIFY(QDir().mkpath(out + "/workinp/COMP0001/MOD0001"));
+    TextFile::writeLines(out + "/workinp/COMP0001/MOD0001/SRC0001.CBL", {"old"});
+    t.dialogs().answerMessage(mbYes);   // the output directory has not been used yet
+    w->ActCountLinesOnly->trigger();
+    QCOMPARE(w->MyStB->Severity(), 0);
+    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (7) Number of source lines(234)"));
+    QCOMPARE(w->Job->SourceLines(), 234);
+    QVERIFY(!QFileInfo::exists(out + "/workinp"));
+    QVERIFY(!QFileInfo::exists(out + "/last.xml"));
+    QVERIFY(w->NewFileNames->toPlainText().contains("XCPY0006="));
 }
 
 // "-AutoRun:Anal" on a job with sources: the analysis runs, the job is saved
