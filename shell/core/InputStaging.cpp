@@ -104,7 +104,7 @@ QString TShellStaging::SourceLinesText() const
 
 // ---- Output directory ----------------------------------------------------------------
 
-QString TShellStaging::CheckOutputDirectory()
+QString TShellStaging::CheckOutputDirectory(bool createFolder)
 {
     m_reporter->ClearMessage();
     QString out = FromStoredPath(m_job.OutputDirectory());
@@ -116,6 +116,8 @@ QString TShellStaging::CheckOutputDirectory()
     // Nothing above the output directory may be named "..": it would lead outside it.
     if (out.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         m_reporter->ErrorAndAbort(QStringLiteral("Invalid output directory (No relative or UNC format path is allowed here)!"));
+    if (createFolder)
+        makeFolder(QDir::cleanPath(out));
 
     const QString code = m_job.LanguageCode();
     const QString jobName = m_job.JobName();

@@ -10,6 +10,7 @@
 #include "FindExecFrame.h"
 #include "LayoutHelpers.h"
 #include "MyStatusBar.h"
+#include "NamesDrag.h"
 #include "RadioGroup.h"
 #include "SharedRoutinesCommon.h"
 #include "SourceColumns.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -325,6 +327,13 @@ void TfrmOstrinMain::buildUi()
     FrameFindDirectoryOutputDir->setObjectName(ShellJobNames::OutputFrame);
     FrameFindDirectoryOutputDir->LabelCaption->setText(QStringLiteral("Output directory"));
     left->addWidget(FrameFindDirectoryOutputDir);
+    // The folder the drag proposes is made by the next check of the field.
+    NamesDrag = new TNamesDrag(GroupBoxNames, {FrameFindDirectoryOutputDir, FrameFindDirectoryOutputDir->Edit},
+                               FrameFindDirectoryOutputDir->Edit);
+    NamesDrag->CanStart = [this] { return !EditProductName->text().isEmpty() && !EditSystemName->text().isEmpty(); };
+    NamesDrag->OnDropped = [this] {
+        runCommand([this] { NamesDrag->Drop(Job->LanguageCode(), Job->DerivedJobName()); });
+    };
     PanelCommonRoot = new QWidget(PanelBozomek);
     PanelCommonRoot->setObjectName(QStringLiteral("PanelCommonRoot"));
     auto *commonRow = new QHBoxLayout(PanelCommonRoot);
@@ -1429,8 +1438,9 @@ void TfrmOstrinMain::applyOutputDirectoryCheck()
     QLineEdit *edit = FrameFindDirectoryOutputDir->Edit;
     Job->SetOutputDirectory(FrameFindDirectoryOutputDir->DirectoryWithoutDelimiter());
     const QString before = Job->OutputDirectory();
+    const bool dropped = std::exchange(NamesDrag->Pending, false);
     try {
-        const QString checked = Analysis->Staging.CheckOutputDirectory();
+        const QString checked = Analysis->Staging.CheckOutputDirectory(dropped);
         edit->setText(checked);
         if (QFileInfo(checked).fileName() == Job->LanguageCode() && QFileInfo(before).fileName() != Job->LanguageCode())
             PageControlMain->setCurrentWidget(TabSheetNames);

@@ -40,6 +40,7 @@ class QTableWidget;
 class TFrameFindDirectory;
 class TFrameFindexec;
 class TMyStatusBar;
+class TNamesDrag;
 class TRadioGroup;
 class TPanelProgress;
 class TSourceColumns;
@@ -88,6 +89,7 @@ public:
     QGroupBox *GroupBoxNames;
     QLineEdit *EditProductName, *EditSystemName, *EditSystemVersion;
     TFrameFindDirectory *FrameFindDirectoryOutputDir;
+    TNamesDrag *NamesDrag;   // the names group onto the output directory
     QWidget *PanelCommonRoot;
     QLineEdit *EditCommonRoot;
     QGroupBox *GroupBoxExtras;

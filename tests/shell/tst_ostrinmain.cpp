@@ -12,6 +12,7 @@
 #include "ScriptedDialogs.h"
 #include "CheckListModel.h"
 #include "DropFilesHandler.h"
+#include "NamesDrag.h"
 #include "SimpleViewerFrame.h"
 #include "ViewerPages.h"
 
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTreeView>
 #include <QSignalSpy>
 #include <QListWidget>
@@ -61,6 +63,7 @@ private slots:
     void jobRoundTrip();
     void outputDirectoryEditCheck_data();
     void outputDirectoryEditCheck();
+    void namesDragOntoOutputDirectory();
     void damagedJobFile_data();
     void damagedJobFile();
     void modifiedJobAsks_data();
@@ -1011,6 +1014,42 @@ void TestOstrinMain::outputDirectoryEditCheck()
     }
     // The move shows the names page, where the folder is.
     QCOMPARE(w->PageControlMain->currentWidget() == w->TabSheetNames, message.contains("forced"));
+}
+
+// The names dropped on the output directory give the job its own folder
+// beside the language's, made by the field's check without a question.
+void TestOstrinMain::namesDragOntoOutputDirectory()
+{
+    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
+    Ostrin::TShellHost host = cobolHost(t);
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    QLineEdit *edit = w->FrameFindDirectoryOutputDir->Edit;
+    edit->setText(t.outputRoot() + "/COB85/");
+    QMimeData names;
+    names.setData(TNamesDrag::MimeType(), "names");
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &names, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &names, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &drop);
+    QVERIFY(drop.isAccepted());
+    const QString folder = t.outputRoot() + "/" + w->Job->DerivedJobName();
+    QCOMPARE(edit->text(), folder);
+    QVERIFY(edit->isModified() && w->NamesDrag->Pending);
+    QVERIFY(!QFileInfo::exists(folder));
+    QTest::keyClick(edit, Qt::Key_Return);   // leaves the field
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(w->Job->OutputDirectory(), folder);
+    QVERIFY(t.dialogs().messages().isEmpty());
+    QVERIFY(!w->NamesDrag->Pending);
+    // Typing into the field after a drop takes the creation back.
+    edit->setText(t.outputRoot() + "/other");
+    QCoreApplication::sendEvent(edit, &enter);
+    QCoreApplication::sendEvent(edit, &drop);
+    QVERIFY(w->NamesDrag->Pending);
+    QTest::keyClick(edit, Qt::Key_End);
+    QVERIFY(!w->NamesDrag->Pending);
 }
 
 void TestOstrinMain::damagedJobFile_data()
