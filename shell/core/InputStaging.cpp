@@ -96,12 +96,15 @@ void TShellStaging::stopPoint()
 
 QString TShellStaging::SourceLinesText() const
 {
-    return QStringLiteral(" Number of source lines(%1)").arg(QLocale::system().toString(m_lines));
+    // Thousands always grouped, also where the system's locale would leave them out.
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return QStringLiteral(" Number of source lines(%1)").arg(locale.toString(m_lines));
 }
 
 // ---- Output directory ----------------------------------------------------------------
 
-QString TShellStaging::CheckOutputDirectory()
+QString TShellStaging::CheckOutputDirectory(bool createFolder)
 {
     m_reporter->ClearMessage();
     QString out = FromStoredPath(m_job.OutputDirectory());
@@ -113,6 +116,8 @@ QString TShellStaging::CheckOutputDirectory()
     // Nothing above the output directory may be named "..": it would lead outside it.
     if (out.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         m_reporter->ErrorAndAbort(QStringLiteral("Invalid output directory (No relative or UNC format path is allowed here)!"));
+    if (createFolder)
+        makeFolder(QDir::cleanPath(out));
 
     const QString code = m_job.LanguageCode();
     const QString jobName = m_job.JobName();
@@ -500,8 +505,12 @@ void TShellStaging::PrepareJob(bool countOnly)
         }
     }
     m_job.SetSourceLines(int(std::min<qint64>(m_lines, std::numeric_limits<int>::max())));
-    if (countOnly)
+    if (countOnly) {
+        // Counting leaves nothing staged: documents were converted to be
+        // counted, and the empty staging folders go with them.
+        Staging::CleanFolder(input, QString(), depth + 1, false, QStringLiteral("SRC####"), &keep);
         return;
+    }
 
     for (const QString &f : ResultFolderNames())
         makeFolder(out + QLatin1Char('/') + f);

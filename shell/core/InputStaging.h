@@ -70,7 +70,8 @@ public:
     // ---- Steps ----------------------------------------------------------------------
     // The output directory edit's exit check; returns the directory as the
     // edit must show it (also stored in the job).
-    QString CheckOutputDirectory();
+    // createFolder: the names drag proposed the folder, which is made without asking.
+    QString CheckOutputDirectory(bool createFolder = false);
     // Unattended runs report the move into the language's folder as a warning:
     // it is the planned layout, not a failure of the run.
     bool ForcedFolderIsWarning = false;

@@ -129,6 +129,28 @@ bool TShellAnalysis::RunToEnd(TRunType type, const TRunOptions &options, const Q
     return started && !m_cancelled;
 }
 
+void TShellAnalysis::CountSourceLines(const TRunOptions &options)
+{
+    TRunOptions o = options;
+    o.RunType = int(TRunType::Analysis);
+    Staging.SetOptions(o);
+    Staging.PrepareJob(true);
+    preparedJob();
+}
+
+QString TShellAnalysis::FileListCaption(const QString &caption) const
+{
+    return TShellSourceList::CountCaption(caption, Sources.Count()) + Staging.SourceLinesText();
+}
+
+void TShellAnalysis::preparedJob()
+{
+    if (OnMapsChanged)
+        OnMapsChanged();
+    if (OnSourceLinesCounted)
+        OnSourceLinesCounted();
+}
+
 // ---- The job file ---------------------------------------------------------------------------
 
 void TShellAnalysis::WriteParts(TStreamToIniCore &ini) const
@@ -172,6 +194,7 @@ void TShellAnalysis::ReadParts(const TStreamToIniCore &ini)
 
 void TShellAnalysis::Reset()
 {
+    m_lastRunType = 0;
     if (m_job.Kind() != 1)
         Sources.Clear();
     Sources.ComponentNames().Clear();
@@ -247,7 +270,37 @@ void TShellAnalysis::postRun(TRunType type)
         finishResults(true, int(type));
         break;
     }
+    m_lastRunType = int(type);
     setLogViewersEnabled(true);
+    openLog(ProductLogFile());
+}
+
+QString TShellAnalysis::ProductLogFile() const
+{
+    if (m_lastRunType == 0)
+        return QString();
+    const QString out = WithTrailingChar(m_job.OutputDirectory(), QLatin1Char('/'));
+    if (m_lastRunType == int(TRunType::Search))
+        return out + QStringLiteral("Search.txt");
+    return out + QStringLiteral("Exports/") + m_job.SystemName() + QStringLiteral(".log");
+}
+
+QString TShellAnalysis::ConsoleLogFile() const
+{
+    return WithTrailingChar(m_job.OutputDirectory(), QLatin1Char('/')) + TToolRunner::ConsoleLogName();
+}
+
+void TShellAnalysis::openLog(const QString &path)
+{
+    if (OnOpenLog && !path.isEmpty() && QFileInfo(path).isFile())
+        OnOpenLog(path);
+}
+
+void TShellAnalysis::consoleLogSaved(qint64 lines)
+{
+    // A long log would only slow the viewer down; the file stays for the log command.
+    if (lines <= 1000 && ConsolePaneShown && ConsolePaneShown())
+        openLog(ConsoleLogFile());
 }
 
 void TShellAnalysis::runEnded(const QString &, bool cancelled)
@@ -285,7 +338,8 @@ void TShellAnalysis::showRunPages()
 
 bool TShellAnalysis::prepareRun(TRunType type)
 {
-    if (type == TRunType::ExportConversion)
+    const bool conversion = type == TRunType::ExportConversion;
+    if (conversion)
         Staging.WriteConverterParameters();
     else
         Staging.PrepareJob();
@@ -295,8 +349,12 @@ bool TShellAnalysis::prepareRun(TRunType type)
     Runner.StagedFiles = Staging.StagedFiles();
     m_job.Modules = Staging.NumberOfModules();
     m_job.SourceFiles = Staging.NumberOfSourceFiles();
-    if (OnMapsChanged)
-        OnMapsChanged();
+    if (conversion) {
+        if (OnMapsChanged)
+            OnMapsChanged();
+    } else {
+        preparedJob();
+    }
     return true;
 }
 

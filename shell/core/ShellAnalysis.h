@@ -63,6 +63,17 @@ public:
     bool RunToEnd(TRunType type, const TRunOptions &options, const QString &toolProgram,
                   const std::function<bool()> &stopRequested = {});
     bool LastRunCancelled() const { return m_cancelled; }
+    // "Count source lines": the preparation up to the staging, which counts
+    // the lines of the ticked sources and writes no copies.
+    void CountSourceLines(const TRunOptions &options);
+    // The file list's caption with the number of files and the lines last counted.
+    QString FileListCaption(const QString &caption) const;
+    // The log the last finished run's program writes ("View product log"):
+    // the search program's "Search.txt", for the other programs the
+    // system's log in "Exports"; empty before the first run.
+    QString ProductLogFile() const;
+    // The console log of the last captured run.
+    QString ConsoleLogFile() const;
 
     // The job file's part: the source list, the name lists and both maps.
     void WriteParts(TStreamToIniCore &ini) const;
@@ -84,6 +95,12 @@ public:
     std::function<bool()> OnLanguageInstalled;
     // The maps were rebuilt by a preparation (the memos show them).
     std::function<void()> OnMapsChanged;
+    // A preparation counted the source lines (FileListCaption shows them).
+    std::function<void()> OnSourceLinesCounted;
+    // A log of the run that ended, to show in a viewer (only files that exist).
+    std::function<void(const QString &path)> OnOpenLog;
+    // The console pane is shown: a short console log of the run is shown too.
+    std::function<bool()> ConsolePaneShown;
     // The run has ended; the product log may be shown.
     std::function<void(bool cancelled)> OnRunEnded;
 
@@ -103,14 +120,18 @@ public:
     void showRunPages() override;
     bool prepareRun(TRunType type) override;
     void setLogViewersEnabled(bool enabled) override;
+    void consoleLogSaved(qint64 lines) override;
     bool languageInstalled() override;
     void setApplicationTitle(const QString &title) override;
 
 private:
     void finishResults(bool rename, int runType);
+    void openLog(const QString &path);
+    void preparedJob();
 
     TShellJob &m_job;
     TShellLanguage &m_language;
     IReporter *m_reporter;
     bool m_cancelled = false;
+    int m_lastRunType = 0;   // TRunType of the last finished run, 0 for none
 };

@@ -400,6 +400,8 @@ void TToolRunner::completion()
     if (m_consoleLog && m_consoleLineCount > 0) {
         try {
             m_consoleLog->commit();
+            m_host.consoleLogSaved(m_consoleLineCount);
+        } catch (const EAbort &) {
         } catch (const EQuenbarError &e) {
             reporter->AddError(e.message(), true);
         }

@@ -92,6 +92,8 @@ public:
     // staging and parameter files (every other run); false stops the run.
     virtual bool prepareRun(TRunType type) = 0;
     virtual void setLogViewersEnabled(bool enabled) { Q_UNUSED(enabled); }
+    // A captured run's console was kept as "Console.log" with that many lines.
+    virtual void consoleLogSaved(qint64 lines) { Q_UNUSED(lines); }
     // The active language button was enabled at start (its components were found).
     virtual bool languageInstalled() { return true; }
     virtual void setApplicationTitle(const QString &title) { Q_UNUSED(title); }

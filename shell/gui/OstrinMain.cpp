@@ -10,15 +10,18 @@
 #include "FindExecFrame.h"
 #include "LayoutHelpers.h"
 #include "MyStatusBar.h"
+#include "NamesDrag.h"
 #include "RadioGroup.h"
 #include "SharedRoutinesCommon.h"
 #include "SourceColumns.h"
 #include "StreamToIni.h"
 #include "TextFile.h"
+#include "ViewerPages.h"
 #include "WidgetRoutines.h"
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -324,6 +327,13 @@ void TfrmOstrinMain::buildUi()
     FrameFindDirectoryOutputDir->setObjectName(ShellJobNames::OutputFrame);
     FrameFindDirectoryOutputDir->LabelCaption->setText(QStringLiteral("Output directory"));
     left->addWidget(FrameFindDirectoryOutputDir);
+    // The folder the drag proposes is made by the next check of the field.
+    NamesDrag = new TNamesDrag(GroupBoxNames, {FrameFindDirectoryOutputDir, FrameFindDirectoryOutputDir->Edit},
+                               FrameFindDirectoryOutputDir->Edit);
+    NamesDrag->CanStart = [this] { return !EditProductName->text().isEmpty() && !EditSystemName->text().isEmpty(); };
+    NamesDrag->OnDropped = [this] {
+        runCommand([this] { NamesDrag->Drop(Job->LanguageCode(), Job->DerivedJobName()); });
+    };
     PanelCommonRoot = new QWidget(PanelBozomek);
     PanelCommonRoot->setObjectName(QStringLiteral("PanelCommonRoot"));
     auto *commonRow = new QHBoxLayout(PanelCommonRoot);
@@ -571,6 +581,20 @@ void TfrmOstrinMain::buildUi()
     tech->addWidget(GroupBoxSettings, 1);
 
     TabSheetViewer = addPage(PageControlMain, "TabSheetViewer", QStringLiteral("Internal viewer"));
+    auto *viewer = new QVBoxLayout(TabSheetViewer);
+    PageControlEditor = new QTabWidget(TabSheetViewer);
+    PageControlEditor->setObjectName(QStringLiteral("PageControlEditor"));
+    viewer->addWidget(PageControlEditor);
+    ViewerPages = std::make_unique<TViewerPages>(PageControlEditor, *MyStB);
+    // The viewer's tab is shown only while it has pages.
+    ViewerPages->OnShow = [this] {
+        setPageVisible(TabSheetViewer, true);
+        PageControlMain->setCurrentWidget(TabSheetViewer);
+    };
+    ViewerPages->OnLastPageClosed = [this] {
+        setPageVisible(TabSheetViewer, false);
+        PageControlMain->setCurrentWidget(TabSheetNames);
+    };
     setPageVisible(TabSheetViewer, false);
 
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this] {
@@ -670,6 +694,8 @@ void TfrmOstrinMain::buildActions()
         Job->SetModified(true);
     });
     ActNameByDirectory->setCheckable(true);
+    ActCountLinesOnly = makeAction("ActCountLinesOnly", F, QStringLiteral("Count source lines"),
+                                   [this] { Analysis->CountSourceLines(RunOptions()); });
     ActRestartProject = makeAction("ActRestartProject", G, QStringLiteral("Reset output"));
     ActRunTool = makeAction("ActRunTool", G, QStringLiteral("Start Analysis"), [this] { RunTool(TRunType::Analysis); });
     ActRunPreScanner = makeAction("ActRunPreScanner", G, QStringLiteral("Start pre-scanner"));
@@ -707,18 +733,14 @@ void TfrmOstrinMain::buildActions()
     ActShowMetrics = makeAction("ActShowMetrics", V, QStringLiteral("Show metrics"));
     ActXMLEditor = makeAction("ActXMLEditor", V, QStringLiteral("XML Editor"));
     ActViewGeneral = makeAction("ActViewGeneral", V, QStringLiteral("Open a file in the general internal viewer"));
-    ActViewConsoleLog = makeAction("ActViewConsoleLog", V, QStringLiteral("View console log from the last run"));
+    ActViewProductLog = makeAction("ActViewProductLog", V, QStringLiteral("View product log (<Productname>.log)"),
+                                   [this] { openLogFile(Analysis->ProductLogFile()); });
+    ActViewProductLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    ActViewConsoleLog = makeAction("ActViewConsoleLog", V, QStringLiteral("View console log from the last run"),
+                                   [this] { openLogFile(Analysis->ConsoleLogFile()); });
     // Exactly one of the two is offered.
-    ActShowConsole = makeAction("ActShowConsole", V, QStringLiteral("Show console"), [this] {
-        MemoConsole->show();
-        ActShowConsole->setVisible(false);
-        ActHideConsole->setVisible(true);
-    });
-    ActHideConsole = makeAction("ActHideConsole", V, QStringLiteral("Hide console"), [this] {
-        MemoConsole->hide();
-        ActHideConsole->setVisible(false);
-        ActShowConsole->setVisible(true);
-    });
+    ActShowConsole = makeAction("ActShowConsole", V, QStringLiteral("Show console"), [this] { showConsole(true); });
+    ActHideConsole = makeAction("ActHideConsole", V, QStringLiteral("Hide console"), [this] { showConsole(false); });
     ActHideConsole->setVisible(false);
     ActImportWordList = makeAction("ActImportWordList", W, QStringLiteral("Import a word list"));
     ActShowAdvanced = makeAction("ActShowAdvanced", H, QStringLiteral("Show extended options"), [this] {
@@ -759,7 +781,7 @@ void TfrmOstrinMain::buildMenus()
     m_menuFile->addAction(ActCloseAll);
     QMenu *actions = bar->addMenu(QStringLiteral("&Actions"));
     actions->addActions({ActAddfiles, ActAddDirectories, ActRemoveFiles, ActCalculateCommonRoot,
-                         ActCalculateCommonRootStrict, ActNameByDirectory});
+                         ActCalculateCommonRootStrict, ActNameByDirectory, ActCountLinesOnly});
     actions->addSeparator();
     actions->addActions({ActRunTool, ActRunPreScanner, ActTransf, ActSearch, ActTestSpec, ActTestDesign,
                          ActProduceTestProfile, ActProduceTestTrace, ActProduceTestCoverage, ActProduceTestMetric,
@@ -773,7 +795,7 @@ void TfrmOstrinMain::buildMenus()
     viewers->addActions({ActViewDefis, ActViewSpecs, ActViewTestCases, ActShowMetrics, ActXMLEditor, ActViewGeneral,
                          ActViewMethodList});
     QMenu *logs = bar->addMenu(QStringLiteral("&Logs"));
-    logs->addActions({ActViewConsoleLog, ActShowConsole, ActHideConsole});
+    logs->addActions({ActViewProductLog, ActViewConsoleLog, ActShowConsole, ActHideConsole});
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->addActions({ActHelpShell, ActHelpContents});
     help->addSeparator();
@@ -782,8 +804,8 @@ void TfrmOstrinMain::buildMenus()
     CheckListBoxSelectedFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
     CheckListBoxSelectedFiles->addActions({ActAddfiles, ActAddDirectories, ActRemoveFiles, ActRemoveDuplicates,
                                            ActToggleComponent, ActToggleModule, ActToggleSelect, ActSelectAll,
-                                           ActUnselectAll, ActSelectTestCaseFile, ActSelectMethodFile, ActSelectTestLog,
-                                           ActSelectTraceFiles, ActSelectDefectFile});
+                                           ActUnselectAll, ActCountLinesOnly, ActSelectTestCaseFile, ActSelectMethodFile,
+                                           ActSelectTestLog, ActSelectTraceFiles, ActSelectDefectFile});
     // The other lists offer the list commands on themselves.
     for (QAbstractItemView *list : otherCheckLists()) {
         list->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -972,10 +994,8 @@ void TfrmOstrinMain::FormCreate()
         if (CommandLine.Register && !Ostrin::IsHostedKind(kind()))
             Ostrin::RegisterJobFileType(Row, m_programPath, ToolRootDir);   // failures are ignored
         if (Settings->SystemCaptureConsole()) {
-            MemoConsole->show();
             MemoConsole->clear();
-            ActShowConsole->setVisible(false);
-            ActHideConsole->setVisible(true);
+            showConsole(true);
         }
     });
     addExtraButtons();
@@ -1418,8 +1438,9 @@ void TfrmOstrinMain::applyOutputDirectoryCheck()
     QLineEdit *edit = FrameFindDirectoryOutputDir->Edit;
     Job->SetOutputDirectory(FrameFindDirectoryOutputDir->DirectoryWithoutDelimiter());
     const QString before = Job->OutputDirectory();
+    const bool dropped = std::exchange(NamesDrag->Pending, false);
     try {
-        const QString checked = Analysis->Staging.CheckOutputDirectory();
+        const QString checked = Analysis->Staging.CheckOutputDirectory(dropped);
         edit->setText(checked);
         if (QFileInfo(checked).fileName() == Job->LanguageCode() && QFileInfo(before).fileName() != Job->LanguageCode())
             PageControlMain->setCurrentWidget(TabSheetNames);
@@ -1437,6 +1458,7 @@ void TfrmOstrinMain::newJobReset()
     Analysis->Reset();
     StringGridNumParams->setRowCount(0);
     m_invalidLimits.clear();
+    ViewerPages->CloseAll();
     setPageVisible(TabSheetViewer, false);
     for (QCheckBox *box : {CheckBoxAudit, CheckBoxComments, CheckBoxExports})
         box->setChecked(true);
@@ -1727,10 +1749,17 @@ void TfrmOstrinMain::buildSourceHooks()
     Analysis->OnShowRunPages = [this] {
         PageControlMain->setCurrentWidget(TabSheetNames);
         MemoConsole->clear();
-        if (Settings->SystemCaptureConsole())
-            ActShowConsole->trigger();
+        showConsole(true);
     };
-    Analysis->OnLogViewersEnabled = [this](bool enabled) { ActViewConsoleLog->setEnabled(enabled); };
+    Analysis->OnLogViewersEnabled = [this](bool enabled) {
+        ActViewProductLog->setEnabled(enabled);
+        ActViewConsoleLog->setEnabled(enabled);
+    };
+    Analysis->OnOpenLog = [this](const QString &path) { openLogFile(path); };
+    Analysis->OnSourceLinesCounted = [this] {
+        GroupBoxSelectedFiles->setTitle(Analysis->FileListCaption(GroupBoxSelectedFiles->title()));
+    };
+    Analysis->ConsolePaneShown = [this] { return !MemoConsole->isHidden(); };
     Analysis->OnApplicationTitle = [this](const QString &title) { setWindowIconText(title); };
     Analysis->OnCheckOutputDirectory = [this] { checkOutputDirectory(); };
     Analysis->OnLanguageInstalled = [this] {
@@ -1751,6 +1780,19 @@ void TfrmOstrinMain::buildSourceHooks()
             QTimer::singleShot(0, this, [this] { close(); });
         }
     };
+}
+
+void TfrmOstrinMain::showConsole(bool on)
+{
+    MemoConsole->setVisible(on);
+    ActShowConsole->setVisible(!on);
+    ActHideConsole->setVisible(on);
+}
+
+void TfrmOstrinMain::openLogFile(const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        ViewerPages->Open(path, Job->OutputDirectory());
 }
 
 void TfrmOstrinMain::showToggleCaptions()

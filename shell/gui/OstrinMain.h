@@ -40,10 +40,12 @@ class QTableWidget;
 class TFrameFindDirectory;
 class TFrameFindexec;
 class TMyStatusBar;
+class TNamesDrag;
 class TRadioGroup;
 class TPanelProgress;
 class TSourceColumns;
 class TStreamToIniCore;
+class TViewerPages;
 
 // Sets the visibility (and with alsoEnable the enabled state) of every
 // action whose "Category" property is category, in every open window.
@@ -75,6 +77,7 @@ public:
     QWidget *TabSheetWordList;
     QWidget *TabSheetTech;
     QWidget *TabSheetViewer;
+    QTabWidget *PageControlEditor;    // one page per file shown in the internal viewer
     QTabWidget *PageControlAnalPar;
     QWidget *TabSheetRules, *TabSheetMaxValues, *TabSheetMetrics, *TabSheetSpecs, *TabSheetFunctab;
     QGroupBox *GroupBoxTestCaseAnalysis;
@@ -86,6 +89,7 @@ public:
     QGroupBox *GroupBoxNames;
     QLineEdit *EditProductName, *EditSystemName, *EditSystemVersion;
     TFrameFindDirectory *FrameFindDirectoryOutputDir;
+    TNamesDrag *NamesDrag;   // the names group onto the output directory
     QWidget *PanelCommonRoot;
     QLineEdit *EditCommonRoot;
     QGroupBox *GroupBoxExtras;
@@ -122,14 +126,14 @@ public:
     QAction *ActNewProject, *ActOpenProject, *ActSaveProject, *ActSaveProjectAs, *ActCloseAll;
     QAction *ActAddfiles, *ActAddDirectories, *ActRemoveFiles, *ActRemoveDuplicates, *ActToggleComponent, *ActToggleModule,
         *ActToggleSelect, *ActSelectAll, *ActUnselectAll, *ActCalculateCommonRoot, *ActCalculateCommonRootStrict,
-        *ActNameByDirectory, *ActRestartProject;
+        *ActNameByDirectory, *ActCountLinesOnly, *ActRestartProject;
     QAction *ActRunTool, *ActRunPreScanner, *ActCancelRun, *ActDontRun, *ActTransf, *ActSearch, *ActTestSpec, *ActTestDesign;
     QAction *ActProduceTestProfile, *ActProduceTestTrace, *ActProduceTestCoverage, *ActProduceTestMetric,
         *ActProduceTestCaseRelations, *ActSelectTestCaseFile, *ActSelectMethodFile, *ActSelectTestLog,
         *ActSelectTraceFiles, *ActSelectDefectFile, *ActViewMethodList;
     QAction *ActRankModules, *ActSpecRanking, *ActRankDeficiencies, *ActCompoundMetrics, *ActDefectStatistic;
     QAction *ActViewDefis, *ActViewSpecs, *ActViewTestCases, *ActShowMetrics, *ActXMLEditor, *ActViewGeneral,
-        *ActViewConsoleLog, *ActShowConsole, *ActHideConsole;
+        *ActViewProductLog, *ActViewConsoleLog, *ActShowConsole, *ActHideConsole;
     QAction *ActImportWordList;
     QAction *ActShowAdvanced, *ActWriteINIFile, *ActHelpShell, *ActHelpContents, *ActAbout;
     QList<QAction *> Actions;   // every named action
@@ -142,6 +146,7 @@ public:
     std::unique_ptr<TShellJob> Job;
     std::unique_ptr<TShellLanguage> Language;
     std::unique_ptr<TShellAnalysis> Analysis;   // the sources and runs; goes before the job
+    std::unique_ptr<TViewerPages> ViewerPages;  // the pages of PageControlEditor
     QString ToolRootDir;
     QString HelpFile;
     QString ProgramVersion;
@@ -224,6 +229,9 @@ private:
     void buildSourceHooks();
     void showStructure();
     void showToggleCaptions();
+    void showConsole(bool on);
+    // Shows a log file in the internal viewer; nothing when it is missing.
+    void openLogFile(const QString &path);
     // The list a list command acts on: the one double-clicked, else the focused one.
     QList<QAbstractItemView *> otherCheckLists() const;   // the check lists beside the source list
     QAbstractItemView *commandTarget(QAction *action);

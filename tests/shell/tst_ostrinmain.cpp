@@ -12,6 +12,9 @@
 #include "ScriptedDialogs.h"
 #include "CheckListModel.h"
 #include "DropFilesHandler.h"
+#include "NamesDrag.h"
+#include "SimpleViewerFrame.h"
+#include "ViewerPages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTreeView>
 #include <QSignalSpy>
 #include <QListWidget>
@@ -44,6 +48,7 @@ private slots:
     void startAnalysisStagesRunsAndRenames();
     void autoRunAnalysesSavesAndCloses();
     void sourceListCommands();
+    void countSourceLines();
     void runWhileRunningAndCancel();
     void prohibitedRunStartsNothing();
     void closeDuringRun();
@@ -58,6 +63,7 @@ private slots:
     void jobRoundTrip();
     void outputDirectoryEditCheck_data();
     void outputDirectoryEditCheck();
+    void namesDragOntoOutputDirectory();
     void damagedJobFile_data();
     void damagedJobFile();
     void modifiedJobAsks_data();
@@ -312,6 +318,15 @@ void dropOnFileList(TfrmOstrinMain *w, const QStringList &paths)
             h->dropFiles(paths);
 }
 
+// The captions of the internal viewer's pages, and whether the viewer is showing.
+QStringList viewerPages(TfrmOstrinMain *w)
+{
+    QStringList captions;
+    for (int i = 0; i < w->PageControlEditor->count(); ++i)
+        captions << w->PageControlEditor->tabText(i);
+    return captions;
+}
+
 void installAnalyser(const TShellGuiTestBase &t, const QString &program)
 {
     const QString target = t.programFolder() + "/COBReDoc/COBReDoc";
@@ -335,6 +350,9 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     QCOMPARE(w->CheckListBoxSelectedFiles->model()->rowCount(), 7);
     QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (7)"));
     QCOMPARE(w->EditCommonRoot->text(), QString(QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"));
+    QVERIFY(!tabShown(w->PageControlMain, w->TabSheetViewer));
+    w->MemoConsole->setPlainText("a line of an earlier run");
+    QVERIFY(w->MemoConsole->isHidden());
     // Ticked sources show their path below it with their component and module.
     const QAbstractItemModel *list = w->CheckListBoxSelectedFiles->model();
     QCOMPARE(list->index(0, 0).data().toString(), QString("BATCH/ORDBATCH/ORDBATCH.cbl"));
@@ -360,6 +378,31 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     QVERIFY(w->windowTitle().contains(" Last batch runtime: "));
     QVERIFY(w->NewFileNames->toPlainText().contains("XCPY0000="));
     QVERIFY(w->PanelProgress->isHidden());
+    // The preparation counted the lines.
+    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (7) Number of source lines(234)"));
+    // The run shows the console pane, cleared, also without capture.
+    QVERIFY(!w->MemoConsole->isHidden());
+    QVERIFY(!w->MemoConsole->toPlainText().contains("earlier run"));
+    QVERIFY(w->ActHideConsole->isVisible() && !w->ActShowConsole->isVisible());
+    // The product log comes up in the internal viewer.
+    QVERIFY(w->ActViewProductLog->isEnabled() && w->ActViewConsoleLog->isEnabled());
+    QVERIFY(tabShown(w->PageControlMain, w->TabSheetViewer));
+    QCOMPARE(w->PageControlMain->currentWidget(), w->TabSheetViewer);
+    QCOMPARE(viewerPages(w), QStringList{"Exports/ORDERS.log"});
+    const auto *log = w->PageControlEditor->currentWidget()->findChild<TFrameSimpleViewer *>();
+    QVERIFY(log);
+    QCOMPARE(log->FileName(), out + "/Exports/ORDERS.log");
+    QCOMPARE(log->Memo->toPlainText().trimmed(), TextFile::readLines(out + "/Exports/ORDERS.log").join('\n').trimmed());
+    // The log commands open their files again; the console log is the redirected output.
+    w->ViewerPages->CloseAll();
+    QVERIFY(!tabShown(w->PageControlMain, w->TabSheetViewer));
+    w->ActViewConsoleLog->trigger();
+    w->ActViewProductLog->trigger();
+    QCOMPARE(viewerPages(w), QStringList({"Console.log", "Exports/ORDERS.log"}));
+    QVERIFY(QFile::remove(out + "/Console.log"));   // a missing log opens nothing
+    w->ViewerPages->CloseAll();
+    w->ActViewConsoleLog->trigger();
+    QCOMPARE(w->PageControlEditor->count(), 0);
     // The job keeps its sources and maps: a save and reopen brings them back.
     t.dialogs().answerFile(t.jobsFolder() + "/Orders.jmrt");   // a new job is saved under a name first
     QVERIFY2(w->runCommand([w] { w->Job->SaveJob(false); }), qPrintable(w->MyStB->LastMessage()));
@@ -469,6 +512,30 @@ void TestOstrinMain::sourceListCommands()
     QCOMPARE(w->Analysis->Sources.CommonRoot(), root);
 }
 
+// "Count source lines" stages the ticked sources only to count their lines:
+// the file list's caption shows them, nothing staged is left behind.
+void TestOstrinMain::countSourceLines()
+{
+    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
+    Ostrin::TShellHost host = cobolHost(t);
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    QVERIFY(w->CheckListBoxSelectedFiles->actions().contains(w->ActCountLinesOnly));
+    dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"});
+    const QString out = w->Job->OutputDirectory();
+    // A staged copy of an earlier run goes too.
+    QVERIFY(QDir().mkpath(out + "/workinp/COMP0001/MOD0001"));
+    TextFile::writeLines(out + "/workinp/COMP0001/MOD0001/SRC0001.CBL", {"old"});
+    t.dialogs().answerMessage(mbYes);   // the output directory has not been used yet
+    w->ActCountLinesOnly->trigger();
+    QCOMPARE(w->MyStB->Severity(), 0);
+    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (7) Number of source lines(234)"));
+    QCOMPARE(w->Job->SourceLines(), 234);
+    QVERIFY(!QFileInfo::exists(out + "/workinp"));
+    QVERIFY(!QFileInfo::exists(out + "/last.xml"));
+    QVERIFY(w->NewFileNames->toPlainText().contains("XCPY0006="));
+}
+
 // "-AutoRun:Anal" on a job with sources: the analysis runs, the job is saved
 // and the shell closes by itself.
 void TestOstrinMain::autoRunAnalysesSavesAndCloses()
@@ -515,6 +582,7 @@ void TestOstrinMain::runWhileRunningAndCancel()
     QVERIFY2(w->Job->BatchRunning(), qPrintable(w->MyStB->LastMessage()));
     QVERIFY(w->ActCancelRun->isEnabled());
     QVERIFY(w->PanelProgress->isVisible());
+    QVERIFY(!w->ActViewProductLog->isEnabled() && !w->ActViewConsoleLog->isEnabled());
     w->ActRunTool->trigger();
     QCOMPARE(w->MyStB->LastMessage(), QString("Only viewing,Save,Cancel & Exit are allowed when processing"));
     QCOMPARE(finished.count(), 0);
@@ -581,6 +649,9 @@ void TestOstrinMain::consoleCaptureShowsTheToolsLines()
     QCOMPARE(pane.filter("Orig Source File = ").size(), 3);
     QVERIFY(pane.filter("COBReDoc: 3 of 3 source(s) analysed").size() == 1);
     QCOMPARE(TextFile::readLines(t.outputRoot() + "/COB85/Console.log"), pane);
+    // A short console log is shown after the product log.
+    QCOMPARE(viewerPages(w), QStringList({"Exports/ORDERS.log", "Console.log"}));
+    QCOMPARE(w->PageControlEditor->currentIndex(), 1);
     QCOMPARE(w->Analysis->Runner.Progress().modulesPosition, 3);
     QVERIFY(w->Analysis->Runner.Progress().caption.startsWith("Started processing project "));
     QVERIFY(w->Analysis->Runner.Progress().caption.contains("Entity 3 of 3 - "));
@@ -943,6 +1014,42 @@ void TestOstrinMain::outputDirectoryEditCheck()
     }
     // The move shows the names page, where the folder is.
     QCOMPARE(w->PageControlMain->currentWidget() == w->TabSheetNames, message.contains("forced"));
+}
+
+// The names dropped on the output directory give the job its own folder
+// beside the language's, made by the field's check without a question.
+void TestOstrinMain::namesDragOntoOutputDirectory()
+{
+    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
+    Ostrin::TShellHost host = cobolHost(t);
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    QLineEdit *edit = w->FrameFindDirectoryOutputDir->Edit;
+    edit->setText(t.outputRoot() + "/COB85/");
+    QMimeData names;
+    names.setData(TNamesDrag::MimeType(), "names");
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &names, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &names, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &drop);
+    QVERIFY(drop.isAccepted());
+    const QString folder = t.outputRoot() + "/" + w->Job->DerivedJobName();
+    QCOMPARE(edit->text(), folder);
+    QVERIFY(edit->isModified() && w->NamesDrag->Pending);
+    QVERIFY(!QFileInfo::exists(folder));
+    QTest::keyClick(edit, Qt::Key_Return);   // leaves the field
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(w->Job->OutputDirectory(), folder);
+    QVERIFY(t.dialogs().messages().isEmpty());
+    QVERIFY(!w->NamesDrag->Pending);
+    // Typing into the field after a drop takes the creation back.
+    edit->setText(t.outputRoot() + "/other");
+    QCoreApplication::sendEvent(edit, &enter);
+    QCoreApplication::sendEvent(edit, &drop);
+    QVERIFY(w->NamesDrag->Pending);
+    QTest::keyClick(edit, Qt::Key_End);
+    QVERIFY(!w->NamesDrag->Pending);
 }
 
 void TestOstrinMain::damagedJobFile_data()

@@ -99,9 +99,14 @@ void TestStaging::stagedCopiesAndLineEnds()
     TStagingFixture g;
     g.make();
     g.addSources({"S/A/M/x.cbl"}, "a\nb\nc\n");
+    g.addSources({"S/A/M/y.cbl"}, QByteArray(1231, '\n'));
     QVERIFY(g.run([&] { g.staging->PrepareJob(true); }));
-    QCOMPARE(g.staging->SourceLinesInJob(), qint64(3));
+    QCOMPARE(g.staging->SourceLinesInJob(), qint64(1234));
     QVERIFY(!QFileInfo(g.out() + "/Metrics").exists());
+    QVERIFY(!QFileInfo(g.input()).exists());   // no copies, no staging folders
+    // Thousands are grouped whatever the locale's default.
+    QCOMPARE(g.staging->SourceLinesText(),
+             QString(" Number of source lines(1") + QLocale::system().groupSeparator() + "234)");
 }
 
 void TestStaging::longExtensionsAndUntickedFiles()

@@ -19,6 +19,8 @@ private slots:
     void droppedFolder();
     void validate_data();
     void validate();
+    void namesDropTarget_data();
+    void namesDropTarget();
     void defaultExtension();
     void reloadAndFilters();
 
@@ -114,6 +116,33 @@ void TestPathPickerLogic::validate()
     const TValidation v = ValidateFile(edit, defaultName, [](const QString &p) { return p == "have"; });
     QCOMPARE(int(v.state), state);
     QCOMPARE(v.path, checked);
+}
+
+void TestPathPickerLogic::namesDropTarget_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "/Out" << "WSDLGEN" << "/Out/AbcDef";
+    QTest::newRow("trailing") << "/Out/" << "WSDLGEN" << "/Out/AbcDef";
+    QTest::newRow("doubled trailing") << "/Out//" << "COB85" << "/Out/AbcDef";
+    QTest::newRow("already") << "/Out/AbcDef" << "WSDLGEN" << "";
+    QTest::newRow("language-folder") << "/Out/AbcDef/WSDLGEN" << "WSDLGEN" << "";
+    QTest::newRow("language-other") << "/Out/WSDLGEN" << "WSDLGEN" << "/Out/AbcDef";
+    QTest::newRow("language-folder-trailing") << "/Out/COB85/" << "COB85" << "/Out/AbcDef";
+    QTest::newRow("language case differs") << "/Out/cob85" << "COB85" << "/Out/cob85/AbcDef";
+    QTest::newRow("no language") << "/Out/COB85" << "" << "/Out/COB85/AbcDef";
+    QTest::newRow("root") << "/" << "WSDLGEN" << "/AbcDef";
+    QTest::newRow("drive") << "C:/Out/COB85" << "COB85" << "C:/Out/AbcDef";
+}
+
+void TestPathPickerLogic::namesDropTarget()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QCOMPARE(PathPicker::NamesDropTarget(field, code, "AbcDef"), expected);
+    QCOMPARE(PathPicker::NamesDropTarget(field, code, QString()), QString());   // no job name, no change
 }
 
 void TestPathPickerLogic::defaultExtension()

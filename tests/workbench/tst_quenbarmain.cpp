@@ -4,6 +4,7 @@
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
 #include "Kereso.h"
+#include "NamesDrag.h"
 #include "MyStatusBar.h"
 #include "CrossrefReport.h"
 #include "QuenbarMain.h"
@@ -397,13 +398,13 @@ void TestQuenbarMain::namesDrop()
     w->SetOutputDirectory(t.outputRoot());
     w->DropNames();
     QCOMPARE(w->OutputDirectory(), t.outputRoot() + "/AbcDef");
-    QVERIFY(w->NamesDropPending);
+    QVERIFY(w->NamesDrag->Pending);
     w->DropNames();   // already ends in the job name
     QCOMPARE(w->OutputDirectory(), t.outputRoot() + "/AbcDef");
     // Leaving the field creates the folder the drop proposed.
     RunCommand(w->MyStB, [w] { w->FrameFindDirectoryOutputDirEditExit(); });
     QVERIFY(QFileInfo(t.outputRoot() + "/AbcDef").isDir());
-    QVERIFY(!w->NamesDropPending);
+    QVERIFY(!w->NamesDrag->Pending);
 }
 
 void TestQuenbarMain::resetOutputQuestion()

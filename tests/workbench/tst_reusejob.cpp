@@ -18,8 +18,6 @@ private slots:
     void propertiesSection();
     void outputDirectory_data();
     void outputDirectory();
-    void namesDropTarget_data();
-    void namesDropTarget();
     void removeFilesBelow();
 };
 
@@ -87,25 +85,6 @@ void TestReuseJob::outputDirectory()
     QCOMPARE(NormalizeOutputDirectory(text), normalized);
     if (accepted)
         QCOMPARE(LastOutputDirFor(normalized), lastOutputDir);
-}
-
-void TestReuseJob::namesDropTarget_data()
-{
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "/Out" << "/Out/AbcDef";
-    QTest::newRow("trailing") << "/Out/" << "/Out/AbcDef";
-    QTest::newRow("already") << "/Out/AbcDef" << "";
-    QTest::newRow("language-folder") << "/Out/AbcDef/WSDLGEN" << "";
-    QTest::newRow("language-other") << "/Out/WSDLGEN" << "/Out/AbcDef";
-    QTest::newRow("root") << "/" << "/AbcDef";
-}
-
-void TestReuseJob::namesDropTarget()
-{
-    QFETCH(QString, field);
-    QFETCH(QString, expected);
-    QCOMPARE(NamesDropTarget(field, "WSDLGEN", "AbcDef"), expected);
 }
 
 void TestReuseJob::removeFilesBelow()

@@ -140,4 +140,21 @@ bool NeedsReload(const QDateTime &fileTime, const QDateTime &saveTime)
     return !saveTime.isValid() || fileTime > saveTime;
 }
 
+QString NamesDropTarget(const QString &fieldText, const QString &languageCode, const QString &jobName)
+{
+    QString text = fieldText;
+    while (text.size() > 1 && text.endsWith(u'/'))
+        text.chop(1);
+    QString last = TextAfterLast(text, QStringLiteral("/"));
+    if (!languageCode.isEmpty() && last == languageCode) {
+        text = TextBeforeLast(text, languageCode);
+        while (text.size() > 1 && text.endsWith(u'/'))
+            text.chop(1);
+        last = TextAfterLast(text, QStringLiteral("/"));
+    }
+    if (jobName.isEmpty() || last == jobName)
+        return QString();
+    return (text == QLatin1String("/") ? QString() : text) + QLatin1Char('/') + jobName;
+}
+
 } // namespace PathPicker

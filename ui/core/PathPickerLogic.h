@@ -47,6 +47,11 @@ struct TValidation
 TValidation ValidateFile(const QString &editText, const QString &defaultName,
                          const std::function<bool(const QString &)> &fileExists);
 
+// The output directory after the names were dragged onto its field: a
+// trailing language folder goes, then the job's folder is added unless the
+// last folder is already the job's. Empty when nothing changes.
+QString NamesDropTarget(const QString &fieldText, const QString &languageCode, const QString &jobName);
+
 // The default name with its extension replaced when that file exists, else empty.
 QString DefaultWithExtension(const QString &defaultName, const QString &extension);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The reuse job's rules that need no window: names and the job name, the
 // caption, the properties section of the job file, the output directory's
-// checks, the names drop and what Reset output collects.
+// checks and what Reset output collects.
 
 #include "SharedRoutinesCommon.h"
 
@@ -57,8 +57,6 @@ QString OutputDirectoryProblem(const QString &text);
 QString NormalizeOutputDirectory(const QString &text);
 // The folder remembered as "LastOutputDir" for a saved job.
 QString LastOutputDirFor(const QString &outputDir);
-// The output directory after dropping the names on it; empty for no change.
-QString NamesDropTarget(const QString &fieldText, const QString &languageCode, const QString &jobName);
 
 // The files Reset output names in its question, in its order.
 QStringList ResetOutputFiles(const QString &outputDir, const QString &product, const QString &system,

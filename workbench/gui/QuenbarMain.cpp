@@ -11,6 +11,7 @@
 #include "FindExecFrame.h"
 #include "LayoutHelpers.h"
 #include "MyStatusBar.h"
+#include "NamesDrag.h"
 #include "OstrinMain.h"
 #include "ScopeGuard.h"
 #include "ProgressQuenbar.h"
@@ -37,7 +38,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -66,7 +66,6 @@
 namespace {
 
 const char *const kCategory = "Category";
-const QString kNamesMime = QStringLiteral("application/x-quenbar-names");
 
 QWidget *pageOf(QTabWidget *tabs, QWidget *page, const QString &caption)
 {
@@ -452,8 +451,6 @@ void TfrmQuenbarMain::buildUi()
 
     GroupBoxNames = new QGroupBox(QStringLiteral("Names"), PanelBozomek);
     GroupBoxNames->setObjectName(QStringLiteral("GroupBoxNames"));
-    GroupBoxNames->setToolTip(
-        QStringLiteral("Drag to the ouptu directory to create product/system specific output directorry"));
     auto *names = new QGridLayout(GroupBoxNames);
     EditProductName = new QLineEdit(GroupBoxNames);
     EditProductName->setObjectName(QStringLiteral("EditProductName"));
@@ -620,10 +617,11 @@ void TfrmQuenbarMain::buildUi()
         e->installEventFilter(this);
     connect(EditProductName, &QLineEdit::textEdited, this, [this] { SetModified(true); });
     connect(EditSystemName, &QLineEdit::textEdited, this, [this] { SetModified(true); });
-    GroupBoxNames->installEventFilter(this);
-    GroupBoxDataSets->installEventFilter(this);
-    FrameFindDirectoryOutputDir->installEventFilter(this);
-    FrameFindDirectoryOutputDir->Edit->installEventFilter(this);
+    NamesDrag = new TNamesDrag(GroupBoxNames,
+                               {GroupBoxDataSets, FrameFindDirectoryOutputDir, FrameFindDirectoryOutputDir->Edit},
+                               FrameFindDirectoryOutputDir->Edit);
+    NamesDrag->CanStart = [this] { return !EditProductName->text().isEmpty() && !EditSystemName->text().isEmpty(); };
+    NamesDrag->OnDropped = [this] { RunCommand(MyStB, [this] { DropNames(); }); };
     setAcceptDrops(true);
     resize(1000, 680);
 }
@@ -1140,7 +1138,7 @@ void TfrmQuenbarMain::CheckOutputDirectory()
 
 void TfrmQuenbarMain::FrameFindDirectoryOutputDirEditExit()
 {
-    m_suppressNamesDrag = true;
+    NamesDrag->SuppressNextPress();
     MyStB->ClearMessage();
     QLineEdit *edit = FrameFindDirectoryOutputDir->Edit;
     const QString problem = ReuseJob::OutputDirectoryProblem(edit->text());
@@ -1150,9 +1148,9 @@ void TfrmQuenbarMain::FrameFindDirectoryOutputDirEditExit()
             edit->setFocus();
         MyStB->ShowError(problem, false);
     }
-    if (NamesDropPending && edit->isModified())
+    if (NamesDrag->Pending && edit->isModified())
         QDir().mkpath(edit->text());
-    NamesDropPending = false;
+    NamesDrag->Pending = false;
     const bool wasModified = edit->isModified();
     edit->setText(ReuseJob::NormalizeOutputDirectory(edit->text()));
     edit->setModified(wasModified);
@@ -1471,14 +1469,7 @@ void TfrmQuenbarMain::dropEvent(QDropEvent *event)
 
 void TfrmQuenbarMain::DropNames()
 {
-    QLineEdit *edit = FrameFindDirectoryOutputDir->Edit;
-    const QString target = ReuseJob::NamesDropTarget(edit->text(), Job->LanguageCode(), GetJobName());
-    if (target.isEmpty())
-        return;
-    edit->setText(target);
-    edit->setModified(true);
-    edit->setFocus();
-    NamesDropPending = true;
+    NamesDrag->Drop(Job->LanguageCode(), GetJobName());
 }
 
 bool TfrmQuenbarMain::eventFilter(QObject *watched, QEvent *event)
@@ -1497,31 +1488,6 @@ bool TfrmQuenbarMain::eventFilter(QObject *watched, QEvent *event)
                     ValidateSystemName(edit->text());
             });
             return enter;
-        }
-    } else if (watched == FrameFindDirectoryOutputDir->Edit && type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            NamesDropPending = false;
-    } else if (watched == GroupBoxNames && type == QEvent::MouseButtonPress) {
-        if (m_suppressNamesDrag) {
-            m_suppressNamesDrag = false;
-        } else if (!EditProductName->text().isEmpty() && !EditSystemName->text().isEmpty()) {
-            auto *drag = new QDrag(GroupBoxNames);
-            auto *data = new QMimeData;
-            data->setData(kNamesMime, QByteArray("names"));
-            drag->setMimeData(data);
-            drag->exec(Qt::CopyAction);
-            return true;
-        }
-    }
-    if ((watched == GroupBoxDataSets || watched == FrameFindDirectoryOutputDir || watched == FrameFindDirectoryOutputDir->Edit)
-        && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
-        auto *drop = static_cast<QDropEvent *>(event);
-        if (drop->mimeData()->hasFormat(kNamesMime)) {
-            drop->acceptProposedAction();
-            if (type == QEvent::Drop)
-                RunCommand(MyStB, [this] { DropNames(); });
-            return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);

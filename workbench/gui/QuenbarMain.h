@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class TNamesDrag;
 class TDM;
 class TFrameFindDirectory;
 class TFrameFindexec;
@@ -116,7 +117,7 @@ public:
 
     // The window's own state while a job is loaded or names are dropped.
     bool LoadingJob = false;
-    bool NamesDropPending = false;
+    TNamesDrag *NamesDrag = nullptr;   // the names group onto the output directory
     QString ProgramVersion;
     QDateTime JobSaveTime;   // invalid: never saved
 
@@ -243,7 +244,6 @@ private:
     bool m_autoRunReuse = false;   // "-AutoRun:Reuse": the analysis before the import
     bool m_closing = false;
     bool m_userInvoked = true;
-    bool m_suppressNamesDrag = false;
     QString m_presetJobFile;
     QString m_loadProjectName;
     QMenu *m_menuFile = nullptr;
