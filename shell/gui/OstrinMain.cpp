@@ -697,7 +697,7 @@ void TfrmOstrinMain::buildActions()
     ActCountLinesOnly = makeAction("ActCountLinesOnly", F, QStringLiteral("Count source lines"),
                                    [this] { Analysis->CountSourceLines(RunOptions()); });
     ActRestartProject = makeAction("ActRestartProject", G, QStringLiteral("Reset output"));
-    ActRunTool = makeAction("ActRunTool", G, QStringLiteral("Start Analysis"), [this] { RunTool(TRunType::Analysis); });
+    ActRunAnal = makeAction("ActRunAnal", G, QStringLiteral("Start Analysis"), [this] { RunTool(TRunType::Analysis); });
     ActRunPreScanner = makeAction("ActRunPreScanner", G, QStringLiteral("Start pre-scanner"));
     ActCancelRun = makeAction("ActCancelRun", G, QStringLiteral("Skip the rest of processing (&Cancel run)"),
                               [this] { Analysis->Runner.CancelRun(); });
@@ -705,7 +705,7 @@ void TfrmOstrinMain::buildActions()
     ActDontRun = makeAction("ActDontRun", G, QStringLiteral("Stop before starting COBOL subtask"),
                             [this] { Analysis->Runner.Prohibited = ActDontRun->isChecked(); });
     ActDontRun->setCheckable(true);
-    ActTransf = makeAction("ActTransf", G, QStringLiteral("Convert export files"),
+    ActRunTransform = makeAction("ActRunTransform", G, QStringLiteral("Convert export files"),
                            [this] { RunTool(TRunType::ExportConversion); });
     ActSearch = makeAction("ActSearch", G, QStringLiteral("Search"));
     ActTestSpec = makeAction("ActTestSpec", G, QStringLiteral("Create Test Specificaton"));
@@ -764,7 +764,7 @@ void TfrmOstrinMain::buildActions()
     ActSaveProject->setEnabled(false);
     ActHideConsole->setVisible(false);
 
-    BindButtonToAction(BitBtnRunTool, ActRunTool, ActRunTool->text());
+    BindButtonToAction(BitBtnRunTool, ActRunAnal, ActRunAnal->text());
     BindButtonToAction(BitBtnAddFiles, ActAddfiles, ActAddfiles->text());
     BindButtonToAction(BitBtnAddDirectories, ActAddDirectories, ActAddDirectories->text());
     BindButtonToAction(BitBtnImportWordList, ActImportWordList, ActImportWordList->text());
@@ -783,7 +783,7 @@ void TfrmOstrinMain::buildMenus()
     actions->addActions({ActAddfiles, ActAddDirectories, ActRemoveFiles, ActCalculateCommonRoot,
                          ActCalculateCommonRootStrict, ActNameByDirectory, ActCountLinesOnly});
     actions->addSeparator();
-    actions->addActions({ActRunTool, ActRunPreScanner, ActTransf, ActSearch, ActTestSpec, ActTestDesign,
+    actions->addActions({ActRunAnal, ActRunPreScanner, ActRunTransform, ActSearch, ActTestSpec, ActTestDesign,
                          ActProduceTestProfile, ActProduceTestTrace, ActProduceTestCoverage, ActProduceTestMetric,
                          ActProduceTestCaseRelations, ActCancelRun, ActDontRun, ActRestartProject});
     actions->addSeparator();
@@ -878,8 +878,8 @@ void TfrmOstrinMain::buildCore()
         PageControlMain->setCurrentWidget(TabSheetTech);
     };
     Language->OnActionsEnabled = [this](bool analysis, bool convert, bool preScanner) {
-        ActRunTool->setEnabled(analysis);
-        ActTransf->setEnabled(convert);
+        ActRunAnal->setEnabled(analysis);
+        ActRunTransform->setEnabled(convert);
         ActRunPreScanner->setEnabled(preScanner);
     };
     Language->OnVersions = [this](const QStringList &versions) {
@@ -1145,7 +1145,7 @@ void TfrmOstrinMain::FormShow()
     showJob();
     emit startFinished();
     if (AutoRun == Ostrin::TAutoRun::Analysis)
-        ActRunTool->trigger();
+        ActRunAnal->trigger();
     else if (AutoRun == Ostrin::TAutoRun::PreScanner)
         ActRunPreScanner->trigger();
 }
@@ -1313,7 +1313,7 @@ void TfrmOstrinMain::applyConfiguration(const TLanguageConfiguration &c)
     FrameFindexecSpecs->setVisible(c.SpecsPage);
     FrameFindexecFunctab->setVisible(c.FunctabPage);
     FrameFindexecTransf->setVisible(c.ConvertExportFiles);
-    ActTransf->setVisible(c.ConvertExportFiles);
+    ActRunTransform->setVisible(c.ConvertExportFiles);
     FrameFindexecScanner->setVisible(c.PreScanner);
     ActRunPreScanner->setVisible(c.PreScanner);
     FrameFindexecTstDesign->setVisible(c.TestDesign);
@@ -1356,7 +1356,7 @@ void TfrmOstrinMain::applyConfiguration(const TLanguageConfiguration &c)
     ActRankModules->setVisible(c.RankModules);
     ActRankDeficiencies->setVisible(c.RankDeficiencies);
     ActNameByDirectory->setVisible(c.NameByDirectoryAction);
-    ActRunTool->setVisible(true);
+    ActRunAnal->setVisible(true);
     SetCategoryVisible(QStringLiteral("Pelmar"), true, c.PelmarCategory);
     if (c.PelmarCategory) {
         ActDefectStatistic->setVisible(c.DefectStatisticReport);

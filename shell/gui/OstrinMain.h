@@ -127,7 +127,7 @@ public:
     QAction *ActAddfiles, *ActAddDirectories, *ActRemoveFiles, *ActRemoveDuplicates, *ActToggleComponent, *ActToggleModule,
         *ActToggleSelect, *ActSelectAll, *ActUnselectAll, *ActCalculateCommonRoot, *ActCalculateCommonRootStrict,
         *ActNameByDirectory, *ActCountLinesOnly, *ActRestartProject;
-    QAction *ActRunTool, *ActRunPreScanner, *ActCancelRun, *ActDontRun, *ActTransf, *ActSearch, *ActTestSpec, *ActTestDesign;
+    QAction *ActRunAnal, *ActRunPreScanner, *ActCancelRun, *ActDontRun, *ActRunTransform, *ActSearch, *ActTestSpec, *ActTestDesign;
     QAction *ActProduceTestProfile, *ActProduceTestTrace, *ActProduceTestCoverage, *ActProduceTestMetric,
         *ActProduceTestCaseRelations, *ActSelectTestCaseFile, *ActSelectMethodFile, *ActSelectTestLog,
         *ActSelectTraceFiles, *ActSelectDefectFile, *ActViewMethodList;

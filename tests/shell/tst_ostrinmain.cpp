@@ -161,7 +161,7 @@ void TestOstrinMain::kinds_data()
                                  << (QStringList{"ActCompoundMetrics"} + jobActions);
     QTest::newRow("Mireth") << "Mireth" << 0 << "RadioButtonCob85" << 3 << "Mireth main shell - COBOL 85"
                             << "TabSheetLanguage" << "HELP_MIRETH.HLP"
-                            << QStringList{"ActViewSpecs", "ActNewProject", "ActRunTool"}
+                            << QStringList{"ActViewSpecs", "ActNewProject", "ActRunAnal"}
                             << QStringList{"ActViewDefis", "ActShowMetrics", "BitBtnTransf", "BitBtnSearch"};
     QTest::newRow("Quenbar tag 3") << "Quenbar" << 3 << "RadioButtonCob85" << 4 << "Mireth main shell - COBOL 85"
                                    << "TabSheetLanguage" << "HELP_MIRETH.HLP" << QStringList{"ActViewSpecs"}
@@ -175,7 +175,7 @@ void TestOstrinMain::kinds_data()
                                  << (QStringList{"GroupBoxTestCaseAnalysis"} + jobActions);
     QTest::newRow("Cavoth") << "Cavoth" << 0 << "RadioButtonInstCob" << 7 << "Cavoth main shell - COBOL"
                             << "TabSheetTestDoc" << "HELP_CAVOTH.HLP"
-                            << QStringList{"ActRunTool", "ActToggleSelect", "PanelCommonRoot"}
+                            << QStringList{"ActRunAnal", "ActToggleSelect", "PanelCommonRoot"}
                             << QStringList{"ActViewSpecs", "ActShowMetrics", "ActSelectMethodFile",
                                            "BitBtnProduceTestProfile", "BitBtnSelectTestCaseFile"};
     QTest::newRow("Pelmar") << "Pelmar" << 0 << "RadioButtonDefects" << 8 << "Pelmar main shell - Problem reports"
@@ -362,7 +362,7 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     QVERIFY(w->Job->Modified());
 
     QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
-    w->ActRunTool->trigger();
+    w->ActRunAnal->trigger();
     QVERIFY(finished.count() > 0 || finished.wait(30000));
     QCOMPARE(finished.first().first().toBool(), false);
     const QString out = t.outputRoot() + "/COB85";
@@ -578,12 +578,12 @@ void TestOstrinMain::runWhileRunningAndCancel()
     TfrmOstrinMain *w = t.window();
     dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
     QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
-    w->ActRunTool->trigger();
+    w->ActRunAnal->trigger();
     QVERIFY2(w->Job->BatchRunning(), qPrintable(w->MyStB->LastMessage()));
     QVERIFY(w->ActCancelRun->isEnabled());
     QVERIFY(w->PanelProgress->isVisible());
     QVERIFY(!w->ActViewProductLog->isEnabled() && !w->ActViewConsoleLog->isEnabled());
-    w->ActRunTool->trigger();
+    w->ActRunAnal->trigger();
     QCOMPARE(w->MyStB->LastMessage(), QString("Only viewing,Save,Cancel & Exit are allowed when processing"));
     QCOMPARE(finished.count(), 0);
 
@@ -614,7 +614,7 @@ void TestOstrinMain::prohibitedRunStartsNothing()
     QVERIFY(dontRun && dontRun->isCheckable());
     dontRun->trigger();
     QVERIFY(dontRun->isChecked());
-    w->ActRunTool->trigger();
+    w->ActRunAnal->trigger();
     QVERIFY(!w->Job->BatchRunning());
     QVERIFY(!w->Analysis->Runner.Watching());
     QVERIFY(!w->ActCancelRun->isEnabled());
@@ -622,7 +622,7 @@ void TestOstrinMain::prohibitedRunStartsNothing()
     QCOMPARE(w->MyStB->Messages(), prohibited);
 
     dontRun->trigger();
-    w->ActRunTool->trigger();
+    w->ActRunAnal->trigger();
     QVERIFY2(w->Job->BatchRunning(), qPrintable(w->MyStB->LastMessage()));
     w->Analysis->Runner.StopRun();
     QVERIFY(!w->Job->BatchRunning());
@@ -643,7 +643,7 @@ void TestOstrinMain::consoleCaptureShowsTheToolsLines()
     QVERIFY(w->ActHideConsole->isVisible() && !w->ActShowConsole->isVisible());
     dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
     QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
-    w->ActRunTool->trigger();
+    w->ActRunAnal->trigger();
     QVERIFY(finished.count() > 0 || finished.wait(30000));
     const QStringList pane = w->MemoConsole->toPlainText().split('\n');
     QCOMPARE(pane.filter("Orig Source File = ").size(), 3);
@@ -668,7 +668,7 @@ void TestOstrinMain::closeDuringRun()
     TfrmOstrinMain *w = t.window();
     dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
     QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
-    w->ActRunTool->trigger();
+    w->ActRunAnal->trigger();
     QVERIFY(w->Job->BatchRunning());
 
     t.dialogs().answerMessage(mbNo);
@@ -775,15 +775,15 @@ void TestOstrinMain::settingsApplyAndSave()
 void TestOstrinMain::captionOverridesFollowTheLanguage()
 {
     QStringList settings = TShellGuiTestBase::exampleSettings("Mireth");
-    settings << "COB85.Captions=(ActRunTool=*,ActViewSpecs=\"Open listings\")";
+    settings << "COB85.Captions=(ActRunAnal=*,ActViewSpecs=\"Open listings\")";
     TShellGuiTestBase t("Mireth", 0, settings);
     QVERIFY(t.start());
     TfrmOstrinMain *w = t.window();
-    QVERIFY(!w->ActRunTool->isVisible());
+    QVERIFY(!w->ActRunAnal->isVisible());
     QVERIFY(w->BitBtnRunTool->isHidden());
     QCOMPARE(w->ActViewSpecs->text(), QString("Open listings"));
     w->languageButton("RadioButtonJava1")->click();
-    QVERIFY(w->ActRunTool->isVisible());
+    QVERIFY(w->ActRunAnal->isVisible());
     QCOMPARE(w->ActViewSpecs->text(), QString("Open specification listings"));
 }
 

@@ -627,7 +627,7 @@ void TestQuenbarMain::callMirethAnalysesByHand()
                     h->dropFiles({QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"});
             QSignalSpy finished(&shell->Analysis->Runner, &TToolRunner::runFinished);
             t.dialogs().answerMessage(mbYes);   // the output directory has not been used yet
-            shell->ActRunTool->trigger();
+            shell->ActRunAnal->trigger();
             ran = finished.count() > 0 || finished.wait(30000);
             shell->close();
         }
