@@ -427,6 +427,26 @@ void installSlowAnalyser(const TShellGuiTestBase &t)
     installAnalyser(t, slow);
 }
 
+// The hosted shell with the examples' batch programs in its list and an
+// analyser that runs until it is cancelled.
+struct TSlowRunShell
+{
+    TShellGuiTestBase t{"Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth")};
+    Ostrin::TShellHost host;
+    TfrmOstrinMain *w = nullptr;
+
+    bool start()
+    {
+        installSlowAnalyser(t);
+        host = cobolHost(t);
+        if (!t.start(&host))
+            return false;
+        w = t.window();
+        dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
+        return true;
+    }
+};
+
 // The file dialog, the folder dialog and the list commands on the source
 // list and the irrelevant names, each followed by the structure.
 void TestOstrinMain::sourceListCommands()
@@ -571,12 +591,10 @@ void TestOstrinMain::autoRunAnalysesSavesAndCloses()
 // A run is one at a time; the cancel request ends it, the window stays usable.
 void TestOstrinMain::runWhileRunningAndCancel()
 {
-    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
-    installSlowAnalyser(t);
-    Ostrin::TShellHost host = cobolHost(t);
-    QVERIFY(t.start(&host));
-    TfrmOstrinMain *w = t.window();
-    dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
+    TSlowRunShell shell;
+    QVERIFY(shell.start());
+    TShellGuiTestBase &t = shell.t;
+    TfrmOstrinMain *w = shell.w;
     QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
     w->ActRunAnal->trigger();
     QVERIFY2(w->Job->BatchRunning(), qPrintable(w->MyStB->LastMessage()));
@@ -604,12 +622,10 @@ void TestOstrinMain::runWhileRunningAndCancel()
 // command line; turned off again, the tool starts.
 void TestOstrinMain::prohibitedRunStartsNothing()
 {
-    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
-    installSlowAnalyser(t);
-    Ostrin::TShellHost host = cobolHost(t);
-    QVERIFY(t.start(&host));
-    TfrmOstrinMain *w = t.window();
-    dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
+    TSlowRunShell shell;
+    QVERIFY(shell.start());
+    TShellGuiTestBase &t = shell.t;
+    TfrmOstrinMain *w = shell.w;
     auto *dontRun = w->findChild<QAction *>("ActDontRun");
     QVERIFY(dontRun && dontRun->isCheckable());
     dontRun->trigger();
@@ -661,12 +677,10 @@ void TestOstrinMain::consoleCaptureShowsTheToolsLines()
 // open with the run ended, and the next close closes it with the job saved.
 void TestOstrinMain::closeDuringRun()
 {
-    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
-    installSlowAnalyser(t);
-    Ostrin::TShellHost host = cobolHost(t);
-    QVERIFY(t.start(&host));
-    TfrmOstrinMain *w = t.window();
-    dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
+    TSlowRunShell shell;
+    QVERIFY(shell.start());
+    TShellGuiTestBase &t = shell.t;
+    TfrmOstrinMain *w = shell.w;
     QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
     w->ActRunAnal->trigger();
     QVERIFY(w->Job->BatchRunning());
@@ -682,7 +696,7 @@ void TestOstrinMain::closeDuringRun()
     QVERIFY(!w->Job->BatchRunning());
     QCOMPARE(w->MyStB->LastMessage(), QString("Background process cancelled!"));
     QVERIFY(t.close());
-    QVERIFY(QFile::exists(host.SavedJobFile));
+    QVERIFY(QFile::exists(shell.host.SavedJobFile));
 }
 
 void TestOstrinMain::languageSelectionFillsLists()
