@@ -99,7 +99,8 @@ QString TShellStaging::SourceLinesText() const
     // Thousands always grouped, also where the system's locale would leave them out.
     QLocale locale = QLocale::system();
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return QStringLiteral(" Number of source lines(%1)").arg(locale.toString(m_lines));
+    // The job's count: the last preparation's, or the one its file holds.
+    return QStringLiteral(" Number of source lines(%1)").arg(locale.toString(m_job.SourceLines()));
 }
 
 // ---- Output directory ----------------------------------------------------------------

@@ -190,6 +190,8 @@ void TShellAnalysis::ReadParts(const TStreamToIniCore &ini)
     Staging.SetExtensionMap(memo(ExtensionMap));
     if (OnMapsChanged)
         OnMapsChanged();
+    if (OnSourceLinesCounted)
+        OnSourceLinesCounted();
 }
 
 void TShellAnalysis::Reset()

@@ -527,7 +527,7 @@ void TestOstrinMain::sourceListCommands()
     QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (0)"));
     t.dialogs().answerFile(file);
     w->ActOpenProject->trigger();
-    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (2)"));
+    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (2) Number of source lines(0)"));
     QCOMPARE(w->EditCommonRoot->text(), root);
     QCOMPARE(w->Analysis->Sources.CommonRoot(), root);
 }
