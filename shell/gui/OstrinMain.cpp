@@ -587,18 +587,23 @@ void TfrmOstrinMain::buildUi()
     viewer->addWidget(PageControlEditor);
     ViewerPages = std::make_unique<TViewerPages>(PageControlEditor, *MyStB);
     // The viewer's tab is shown only while it has pages.
+    // The program's own page changes keep the messages, such as a run's errors
+    // when its log comes up.
     ViewerPages->OnShow = [this] {
+        const QScopedValueRollback keep(m_keepMessages, true);
         setPageVisible(TabSheetViewer, true);
         PageControlMain->setCurrentWidget(TabSheetViewer);
     };
     ViewerPages->OnLastPageClosed = [this] {
+        const QScopedValueRollback keep(m_keepMessages, true);
         setPageVisible(TabSheetViewer, false);
         PageControlMain->setCurrentWidget(TabSheetNames);
     };
     setPageVisible(TabSheetViewer, false);
 
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this] {
-        MyStB->ClearMessage();
+        if (!m_keepMessages)
+            MyStB->ClearMessage();
         QWidget *page = PageControlMain->currentWidget();
         if (page == languagePage())
             if (QRadioButton *b = languageButton(Job ? Job->ActiveButton() : QString()); b && b->isEnabled())

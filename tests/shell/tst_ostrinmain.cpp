@@ -1,6 +1,7 @@
 // The analysis shell window offscreen, through its named objects and the
 // scripted dialog service.
 #include "ShellGuiTestBase.h"
+#include "TestFiles.h"
 
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
@@ -50,6 +51,7 @@ private slots:
     void sourceListCommands();
     void countSourceLines();
     void runWhileRunningAndCancel();
+    void crashedRunKeepsItsError();
     void prohibitedRunStartsNothing();
     void closeDuringRun();
     void consoleCaptureShowsTheToolsLines();
@@ -616,6 +618,26 @@ void TestOstrinMain::runWhileRunningAndCancel()
     QVERIFY(QFile::exists(QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH/RATECALC/RATECALC.cbl"));
     w->ActCalculateCommonRoot->trigger();
     QVERIFY(w->MyStB->LastMessage() != QString("Only viewing,Save,Cancel & Exit are allowed when processing"));
+}
+
+// A tool that crashes after writing its log: the log comes up in the viewer
+// and the crash is still said on the status bar.
+void TestOstrinMain::crashedRunKeepsItsError()
+{
+    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
+    const QString crashing = t.path("crashing-analyser");
+    QVERIFY(writeBytes(crashing, "#!/bin/sh\nmkdir -p Exports\necho done > Exports/ORDERS.log\nkill -SEGV $$\n"));
+    installAnalyser(t, crashing);
+    Ostrin::TShellHost host = cobolHost(t);
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
+    QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
+    w->ActRunAnal->trigger();
+    QVERIFY(finished.count() > 0 || finished.wait(30000));
+    QCOMPARE(viewerPages(w), QStringList{"Exports/ORDERS.log"});
+    QVERIFY2(w->MyStB->Messages().contains("The tool ended abnormally"), qPrintable(w->MyStB->Messages()));
+    QCOMPARE(w->MyStB->Severity(), 2);
 }
 
 // "Stop before starting COBOL subtask" turns a run into the report of its

@@ -26,10 +26,17 @@ struct TViewerWindow
     TViewerPages pages{tabs, reporter};
     int shown = 0;
     int emptied = 0;
+    bool shownLast = false;   // no emptying after the last show
     TViewerWindow()
     {
-        pages.OnShow = [this] { ++shown; };
-        pages.OnLastPageClosed = [this] { ++emptied; };
+        pages.OnShow = [this] {
+            ++shown;
+            shownLast = true;
+        };
+        pages.OnLastPageClosed = [this] {
+            ++emptied;
+            shownLast = false;
+        };
     }
 };
 
@@ -156,6 +163,8 @@ void TestViewerPages::changedFileReloads()
     QCOMPARE(w.tabs->widget(0)->objectName(), QString(reloaded ? "tsv1" : "tsv0"));
     QCOMPARE(w.pages.ActiveViewer()->Memo->toPlainText(), QString(reloaded ? "second\n" : "first\n"));
     QCOMPARE(w.emptied, reloaded ? 1 : 0);   // the old page goes before the new one comes
+    // ... and the viewer is shown after that.
+    QVERIFY(w.shownLast);
 }
 
 void TestViewerPages::missingFileLeavesNoPage()

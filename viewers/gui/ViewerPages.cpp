@@ -46,6 +46,7 @@ void TViewerPages::Open(const QString &path, const QString &baseFolder)
         m_reporter.ShowError(QStringLiteral("File ") + path + QStringLiteral(" doesn't exist"), false);
     const QString caption = Caption(path, baseFolder);
     Show();
+    bool reloading = false;
     for (int i = 0; i < m_tabs->count(); ++i) {
         if (!SameText(m_tabs->tabText(i), caption))
             continue;
@@ -60,6 +61,7 @@ void TViewerPages::Open(const QString &path, const QString &baseFolder)
                                 m_tabs->window())
                    != mbYes)
             return;
+        reloading = true;
         ClosePage(i);
         break;
     }
@@ -73,6 +75,9 @@ void TViewerPages::Open(const QString &path, const QString &baseFolder)
     layout->addWidget(viewer);
     m_tabs->addTab(page, caption);
     m_tabs->setCurrentWidget(page);
+    // Closing the only page for the reload may have hidden the viewer.
+    if (reloading)
+        Show();
     try {
         viewer->LoadFile(path);
     } catch (...) {
