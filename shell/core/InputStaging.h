@@ -72,6 +72,8 @@ public:
     // edit must show it (also stored in the job).
     // createFolder: the names drag proposed the folder, which is made without asking.
     QString CheckOutputDirectory(bool createFolder = false);
+    // A parameter file per module, run through "lastbatch.cmd".
+    bool PerModuleFiles() const;
     // Unattended runs report the move into the language's folder as a warning:
     // it is the planned layout, not a failure of the run.
     bool ForcedFolderIsWarning = false;

@@ -184,6 +184,12 @@ QStringList TShellStaging::WriteParameterText()
     return l;
 }
 
+bool TShellStaging::PerModuleFiles() const
+{
+    // The test tools' inputs form no modules: they always share one file.
+    return m_job.NameByDirectory() && !(MethodFileMode() && m_job.MaxDirDepth() == 99);
+}
+
 void TShellStaging::SaveParameterFiles()
 {
     const QString out = OutputDirectory();
@@ -193,8 +199,7 @@ void TShellStaging::SaveParameterFiles()
     const auto waaAudit = [&](int n) {
         return QStringLiteral("%1/%2.exe %3;%4 ").arg(folder, QStringLiteral("WAAAudit"), QStringLiteral("last.xml"), Num4(n));
     };
-    // The test tools' inputs form no modules: they always share one file.
-    const bool perModule = m_job.NameByDirectory() && !(MethodFileMode() && m_job.MaxDirDepth() == 99);
+    const bool perModule = PerModuleFiles();
     try {
         if (!perModule) {
             TextFile::writeLines(lastXml, m_text);

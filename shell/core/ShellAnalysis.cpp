@@ -88,7 +88,7 @@ bool TShellAnalysis::StartRun(TRunType type, const TRunOptions &options, const Q
     request.type = type;
     request.toolProgram = ProgramFile(FromStoredPath(toolProgram));
     request.commandFile = type == TRunType::Analysis
-                          && (m_job.LanguageCode() == QLatin1String("WAA") || m_job.NameByDirectory());
+                          && (m_job.LanguageCode() == QLatin1String("WAA") || Staging.PerModuleFiles());
     request.outputDirectory = m_job.OutputDirectory();
     request.systemName = m_job.SystemName();
     m_cancelled = false;
@@ -131,6 +131,8 @@ bool TShellAnalysis::RunToEnd(TRunType type, const TRunOptions &options, const Q
 
 void TShellAnalysis::CountSourceLines(const TRunOptions &options)
 {
+    // The preparation cleans generated names in the output directory: only in a checked one.
+    checkOutputDirectory();
     TRunOptions o = options;
     o.RunType = int(TRunType::Analysis);
     Staging.SetOptions(o);

@@ -491,7 +491,7 @@ void TShellSourceList::toggleLevel(int row, int level)
     if (CheckedAt(row)) {
         // Unticking goes by the derived names; a list read from a job has none yet.
         if (m_derived.size() != Count())
-            analyse(false);
+            AnalyseStructure(false);
         if (m_derived.size() != Count())
             return;   // a big list waits for "Recalculate modular structure"
         const TSourceDerived d = DerivedAt(row);

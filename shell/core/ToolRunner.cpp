@@ -386,8 +386,13 @@ void TToolRunner::completion()
         if (m_process->exitStatus() == QProcess::CrashExit) {
             reporter->AddError(QStringLiteral("The tool ended abnormally: ") + m_lastCommandLine.trimmed(), true);
         } else if (m_capturing && m_process->exitCode() == 127) {
-            m_lastStartError = ToolProcess::StartErrorCode(m_relayedProgram, QProcess::FailedToStart);
-            reporter->AddError(StartFailureMessage(m_lastStartError), true);
+            // The relay's "could not start" only when the program's file says so;
+            // a tool may end with 127 itself.
+            const int code = ToolProcess::StartErrorCode(m_relayedProgram, QProcess::FailedToStart);
+            if (code == ENOENT || code == EACCES) {
+                m_lastStartError = code;
+                reporter->AddError(StartFailureMessage(m_lastStartError), true);
+            }
         }
     }
     try {

@@ -1432,13 +1432,17 @@ void TfrmOstrinMain::checkOutputDirectory()
     // The edit's exit check; a folder still missing is offered for browsing.
     FrameFindDirectoryOutputDir->Edit->setModified(true);
     FrameFindDirectoryOutputDir->EditExit();
-    Job->SetOutputDirectory(FrameFindDirectoryOutputDir->DirectoryWithoutDelimiter());
+    // A folder browsed to after a refused creation has not been checked yet.
+    if (std::exchange(m_outputUnchecked, false))
+        applyOutputDirectoryCheck();
 }
 
 void TfrmOstrinMain::applyOutputDirectoryCheck()
 {
-    if (m_checkingOutput)
-        return;   // the browse after a refused creation comes back here
+    if (m_checkingOutput) {
+        m_outputUnchecked = true;   // the browse after a refused creation comes back here
+        return;
+    }
     const QScopedValueRollback guard(m_checkingOutput, true);
     QLineEdit *edit = FrameFindDirectoryOutputDir->Edit;
     Job->SetOutputDirectory(FrameFindDirectoryOutputDir->DirectoryWithoutDelimiter());
@@ -1836,6 +1840,8 @@ TRunOptions TfrmOstrinMain::RunOptions()
 
 void TfrmOstrinMain::RunTool(TRunType type)
 {
+    // The tick is what the user sees, also when its toggle was refused during a run.
+    Analysis->Runner.Prohibited = ActDontRun->isChecked();
     const TPickers pickers = validatePickers();
     const TPickerState &tool = type == TRunType::ExportConversion ? pickers.Converter : pickers.Analyser;
     if (!tool.Valid || tool.Path.isEmpty())
@@ -1922,7 +1928,11 @@ void TfrmOstrinMain::listCommand(QAction *action, int command)
         for (qsizetype i = 0; i < items.size(); ++i)
             rows.append({items[i], metrics ? d.Weights.value(i) : QString()});
         std::stable_sort(rows.begin(), rows.end(),
-                         [](const auto &a, const auto &b) { return CompareText(a.first.text, b.first.text) < 0; });
+                         [](const auto &a, const auto &b) {
+                             // Equal letters of another case side by side, so that every repeat is found.
+                             const int byText = CompareText(a.first.text, b.first.text);
+                             return byText != 0 ? byText < 0 : a.first.text < b.first.text;
+                         });
         rows.erase(std::unique(rows.begin(), rows.end(),
                                [](const auto &a, const auto &b) { return a.first.text == b.first.text; }),
                    rows.end());

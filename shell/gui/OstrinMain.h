@@ -245,6 +245,7 @@ private:
     bool m_shown = false;
     bool m_fatalStart = false;
     bool m_checkingOutput = false;
+    bool m_outputUnchecked = false;   // a folder browsed to during the check waits for its own
     bool m_keepMessages = false;   // a page change of the program's own leaves the status bar
     bool m_showing = false;     // the window fills its controls: no change handlers
     bool m_closing = false;

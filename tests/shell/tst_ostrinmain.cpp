@@ -512,11 +512,15 @@ void TestOstrinMain::sourceListCommands()
     TDefinitionLists &d = w->Job->Definitions();
     const QList<TCheckListItem> rules = d.Rules;
     QVERIFY(rules.size() >= 2);
-    d.Rules = rules + rules;
+    TCheckListItem otherCase = rules.first();
+    otherCase.text = otherCase.text.toLower();
+    QVERIFY(otherCase.text != rules.first().text);
+    // Repeats are found however the other case sorts between them.
+    d.Rules = rules + QList<TCheckListItem>{otherCase} + rules;
     w->CheckListBoxRules->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), w->CheckListBoxRules);
     w->ActRemoveDuplicates->trigger();
-    QCOMPARE(d.Rules.size(), rules.size());
+    QCOMPARE(d.Rules.size(), rules.size() + 1);
 
     // Saved and opened again: the count and the root are the job's.
     const QString root = w->EditCommonRoot->text();
@@ -544,7 +548,9 @@ void TestOstrinMain::countSourceLines()
     TfrmOstrinMain *w = t.window();
     QVERIFY(w->CheckListBoxSelectedFiles->actions().contains(w->ActCountLinesOnly));
     dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"});
-    const QString out = w->Job->OutputDirectory();
+    // The language's folder, which the output directory check keeps.
+    const QString out = w->Job->OutputDirectory() + "/COB85";
+    w->FrameFindDirectoryOutputDir->Edit->setText(out);
     // A staged copy of an earlier run goes too.
     QVERIFY(QDir().mkpath(out + "/workinp/COMP0001/MOD0001"));
     TextFile::writeLines(out + "/workinp/COMP0001/MOD0001/SRC0001.CBL", {"old"});
@@ -553,6 +559,7 @@ void TestOstrinMain::countSourceLines()
     QCOMPARE(w->MyStB->Severity(), 0);
     QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (7) Number of source lines(234)"));
     QCOMPARE(w->Job->SourceLines(), 234);
+    QCOMPARE(w->Job->OutputDirectory(), out);
     QVERIFY(!QFileInfo::exists(out + "/workinp"));
     QVERIFY(!QFileInfo::exists(out + "/last.xml"));
     QVERIFY(w->NewFileNames->toPlainText().contains("XCPY0006="));
@@ -662,8 +669,14 @@ void TestOstrinMain::prohibitedRunStartsNothing()
     dontRun->trigger();
     w->ActRunAnal->trigger();
     QVERIFY2(w->Job->BatchRunning(), qPrintable(w->MyStB->LastMessage()));
+    // Ticked during the run, where the command itself is refused: the tick still counts next time.
+    dontRun->trigger();
+    QVERIFY(dontRun->isChecked());
     w->Analysis->Runner.StopRun();
     QVERIFY(!w->Job->BatchRunning());
+    w->ActRunAnal->trigger();
+    QVERIFY(!w->Job->BatchRunning());
+    QVERIFY2(w->MyStB->Messages().startsWith("- Batch run prohibited : "), qPrintable(w->MyStB->Messages()));
 }
 
 // With console capture the tool runs through the relay: its lines come live

@@ -325,6 +325,7 @@ void TestToolRunner::relayedEnds_data()
     QTest::addColumn<QString>("error");         // the start of the one error, empty: none
     QTest::newRow("crashes") << QStringLiteral("kill -SEGV $$") << true << QStringLiteral("The tool ended abnormally: ");
     QTest::newRow("ends with 255") << QStringLiteral("exit 255") << true << QString();
+    QTest::newRow("ends with 127 itself") << QStringLiteral("exit 127") << true << QString();
     QTest::newRow("does not exist") << QString() << true
                                     << QStringLiteral("Failed to start batch processing task System Error : 2 - No such file or directory");
     QTest::newRow("not executable") << QStringLiteral("exit 0") << false

@@ -85,7 +85,7 @@ void TestJob::analyserExportsJoinTheSourceList()
     QFile program(older);
     QVERIFY(program.open(QIODevice::ReadOnly));
     const QByteArray csv = program.readAll();
-    for (const char *file : {"BATCH/CUST/CUSTMAINT.csv", "BATCH/NEW/NEWPROG.csv", "BATCH/X/SRC0003_2.csv",
+    for (const char *file : {"BATCH/CUST/CUSTMAINT.csv", "BATCH/NEW/NEWPROG.csv", "BATCH/S/SRC12.csv", "BATCH/X/SRC0003_2.csv",
                              "ONLINE/A/Dup.csv", "ONLINE/B/DUP.csv"})
         QVERIFY(writeBytes(exports + QLatin1String(file), csv));
     const auto sourcePaths = [&job] {
@@ -97,8 +97,9 @@ void TestJob::analyserExportsJoinTheSourceList()
     QVERIFY(sourcePaths().contains(older));
 
     const QStringList taken = job->TakeAnalyserExports(shell);
+    // A program may well be named SRC12; only the four-digit staged names are left out.
     QCOMPARE(taken, (QStringList{exports + "BATCH/CUST/CUSTMAINT.csv", exports + "BATCH/NEW/NEWPROG.csv",
-                                 exports + "ONLINE/A/Dup.csv"}));
+                                 exports + "BATCH/S/SRC12.csv", exports + "ONLINE/A/Dup.csv"}));
     const QStringList paths = sourcePaths();
     for (const QString &file : taken)
         QVERIFY2(paths.contains(file), qPrintable(file));

@@ -464,7 +464,7 @@ QStringList TReuseJob::TakeAnalyserExports(const QString &shellOutputDirectory)
     }
     // The base name is the interface's CSV name: two files of one name would
     // import over each other.
-    static const QRegularExpression generated(QStringLiteral("^SRC\\d+(_\\d+)?$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression generated(QStringLiteral("^SRC\\d{4}(_\\d+)?$"), QRegularExpression::CaseInsensitiveOption);
     QStringList earlier;
     for (int row = 0; row < m_sources->Count(); ++row)
         earlier << m_sources->PathAt(row);
