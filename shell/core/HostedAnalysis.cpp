@@ -21,10 +21,17 @@ THostedShell::THostedShell(Ostrin::TShellHost &host, int hostTag, const QString 
     // The shell's last folders are its own, not the host's.
     SetSettingsProgram(m_row.AppName + QStringLiteral(" Shell"));
     SetSettingsSection(QStringLiteral("Parameters"));
-    m_settings = std::make_unique<TShellSettings>(reporter, programPath, m_row);
-    m_job = std::make_unique<TShellJob>(*m_settings, reporter);
-    m_language = std::make_unique<TShellLanguage>(*m_settings, *m_job, reporter);
-    m_analysis = std::make_unique<TShellAnalysis>(*m_job, *m_language, reporter);
+    try {
+        m_settings = std::make_unique<TShellSettings>(reporter, programPath, m_row);
+        m_job = std::make_unique<TShellJob>(*m_settings, reporter);
+        m_language = std::make_unique<TShellLanguage>(*m_settings, *m_job, reporter);
+        m_analysis = std::make_unique<TShellAnalysis>(*m_job, *m_language, reporter);
+    } catch (...) {
+        // No destructor runs for a shell that was never made: the host gets its key back here.
+        SetSettingsProgram(m_previousSettingsProgram);
+        SetSettingsSection(m_previousSettingsSection);
+        throw;
+    }
     m_analysis->Staging.ForcedFolderIsWarning = true;
     m_job->SetLanguage(m_language.get());
     m_job->SetHost(&m_host);
