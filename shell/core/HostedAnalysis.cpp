@@ -15,23 +15,18 @@ THostedShell::THostedShell(Ostrin::TShellHost &host, int hostTag, const QString 
       m_row(Ostrin::SelectApplicationKind(programPath, hostTag)),
       m_programFolder(QFileInfo(programPath).absolutePath()),
       m_reporter(reporter),
-      m_previousSettingsProgram(SettingsProgram()),
-      m_previousSettingsSection(SettingsSection())
+      m_hostSettingsKey([program = SettingsProgram(), section = SettingsSection()] {
+          SetSettingsProgram(program);
+          SetSettingsSection(section);
+      })
 {
     // The shell's last folders are its own, not the host's.
     SetSettingsProgram(m_row.AppName + QStringLiteral(" Shell"));
     SetSettingsSection(QStringLiteral("Parameters"));
-    try {
-        m_settings = std::make_unique<TShellSettings>(reporter, programPath, m_row);
-        m_job = std::make_unique<TShellJob>(*m_settings, reporter);
-        m_language = std::make_unique<TShellLanguage>(*m_settings, *m_job, reporter);
-        m_analysis = std::make_unique<TShellAnalysis>(*m_job, *m_language, reporter);
-    } catch (...) {
-        // No destructor runs for a shell that was never made: the host gets its key back here.
-        SetSettingsProgram(m_previousSettingsProgram);
-        SetSettingsSection(m_previousSettingsSection);
-        throw;
-    }
+    m_settings = std::make_unique<TShellSettings>(reporter, programPath, m_row);
+    m_job = std::make_unique<TShellJob>(*m_settings, reporter);
+    m_language = std::make_unique<TShellLanguage>(*m_settings, *m_job, reporter);
+    m_analysis = std::make_unique<TShellAnalysis>(*m_job, *m_language, reporter);
     m_analysis->Staging.ForcedFolderIsWarning = true;
     m_job->SetLanguage(m_language.get());
     m_job->SetHost(&m_host);
@@ -45,8 +40,6 @@ THostedShell::~THostedShell()
     // The job's hooks point into the analysis; the host is the caller's.
     m_analysis.reset();
     m_job->SetHost(nullptr);
-    SetSettingsProgram(m_previousSettingsProgram);
-    SetSettingsSection(m_previousSettingsSection);
 }
 
 bool THostedShell::Open()

@@ -8,6 +8,8 @@
 
 #include "ShellKinds.h"
 
+#include "ScopeGuard.h"
+
 #include <QString>
 
 #include <functional>
@@ -51,8 +53,8 @@ private:
     Ostrin::TAnalTypeConstants m_row;
     QString m_programFolder;
     IReporter *m_reporter;
-    QString m_previousSettingsProgram;
-    QString m_previousSettingsSection;
+    // Gives the host its per-user key back, also when the shell fails to be made.
+    TScopeGuard m_hostSettingsKey;
     int m_errorsDuringRun = 0;
     std::unique_ptr<TShellSettings> m_settings;
     std::unique_ptr<TShellJob> m_job;

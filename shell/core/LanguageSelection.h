@@ -2,7 +2,7 @@
 // Choosing the shell's language without any widget: the selection with all
 // its steps and errors, the language versions, the default names of the
 // parameter pickers, the project and output folders of a new job, loading
-// the rule, metric, specification, function table and limit definitions,
+// the rule, metric, listing, function table and limit definitions,
 // the limits grid's number rule and the source file filter of a language.
 // The window's buttons, pickers and pages are reached through the hooks.
 
