@@ -96,9 +96,11 @@ bool RunAndWait(const QString &program, const QStringList &arguments, const QStr
     return true;
 }
 
-int StartErrorCode(const QString &program, QProcess::ProcessError error)
+int StartErrorCode(const QString &program, const QString &folder, QProcess::ProcessError error)
 {
-    const QString file = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    // A path is taken from the folder the program was started in, a bare name from PATH.
+    const QString file = program.contains(QLatin1Char('/')) ? QDir(folder).absoluteFilePath(program)
+                                                            : QStandardPaths::findExecutable(program);
     const QFileInfo info(file);
     if (file.isEmpty() || !info.exists())
         return ENOENT;
@@ -197,7 +199,7 @@ TStarted Start(const TRequest &request, QString *commandLine)
     if (!process->waitForStarted(-1))
         throw EToolStartError(process->errorString() + QStringLiteral("\r\n") + Shown(command) + QLatin1Char(' ')
                                   + argumentText + QStringLiteral("\r\n") + request.folder,
-                              StartErrorCode(process->program(), process->error()));
+                              StartErrorCode(process->program(), request.folder, process->error()));
     started.program = command;
     started.process = std::move(process);
     return started;

@@ -45,9 +45,9 @@ inline constexpr char16_t DOSBoxConfigName[] = u"DOSBox.config";
 // when it could not be started.
 bool RunAndWait(const QString &program, const QStringList &arguments, const QString &folder);
 
-// The errno-like code of a failed start of program: QProcess does not tell
-// it, so it follows from the file (missing, not executable) and the error.
-int StartErrorCode(const QString &program, QProcess::ProcessError error);
+// The errno-like code of a failed start of program in folder: QProcess does
+// not tell it, so it follows from the file (missing, not executable) and the error.
+int StartErrorCode(const QString &program, const QString &folder, QProcess::ProcessError error);
 // "System Error : " + code + " - " + the system's text for it.
 QString SystemErrorText(int code);
 

@@ -226,8 +226,7 @@ bool TToolRunner::StartProcess(const QString &program, const QStringList &argume
         // pane is saved as the console log at the end.
         request.program = Settings.relayProgram;
         request.arguments << program;
-        const QString relayed = ProgramFile(ToolProcess::Unquoted(program));
-        m_relayedProgram = relayed.contains(QLatin1Char('/')) ? QDir(folder).absoluteFilePath(relayed) : relayed;
+        m_relayedProgram = ProgramFile(ToolProcess::Unquoted(program));
         for (qsizetype i = 0; i < arguments.size(); ++i) {
             if (arguments[i] == QLatin1String(">") && i + 1 < arguments.size())
                 ++i;
@@ -388,7 +387,7 @@ void TToolRunner::completion()
         } else if (m_capturing && m_process->exitCode() == 127) {
             // The relay's "could not start" only when the program's file says so;
             // a tool may end with 127 itself.
-            const int code = ToolProcess::StartErrorCode(m_relayedProgram, QProcess::FailedToStart);
+            const int code = ToolProcess::StartErrorCode(m_relayedProgram, m_folder, QProcess::FailedToStart);
             if (code == ENOENT || code == EACCES) {
                 m_lastStartError = code;
                 reporter->AddError(StartFailureMessage(m_lastStartError), true);

@@ -200,7 +200,7 @@ private:
     std::unique_ptr<TextFile::TWriter> m_consoleLog;
     qint64 m_consoleLineCount = 0;
     QString m_lastCommandLine;
-    QString m_relayedProgram;      // the program the relay starts
+    QString m_relayedProgram;      // the program the relay starts in m_folder
     int m_lastStartError = 0;      // the system's error code of the last failed start
     QElapsedTimer m_elapsed;
     QDeadlineTimer m_killDeadline{QDeadlineTimer::Forever};
