@@ -137,7 +137,7 @@ void TShellAnalysis::CountSourceLines(const TRunOptions &options)
     o.RunType = int(TRunType::Analysis);
     Staging.SetOptions(o);
     Staging.PrepareJob(true);
-    preparedJob();
+    showMapsAndLines();
 }
 
 QString TShellAnalysis::FileListCaption(const QString &caption) const
@@ -145,7 +145,7 @@ QString TShellAnalysis::FileListCaption(const QString &caption) const
     return TShellSourceList::CountCaption(caption, Sources.Count()) + Staging.SourceLinesText();
 }
 
-void TShellAnalysis::preparedJob()
+void TShellAnalysis::showMapsAndLines()
 {
     if (OnMapsChanged)
         OnMapsChanged();
@@ -190,10 +190,7 @@ void TShellAnalysis::ReadParts(const TStreamToIniCore &ini)
     list(Modules, Sources.ModuleNames());
     Staging.SetNameMap(memo(NameMap));
     Staging.SetExtensionMap(memo(ExtensionMap));
-    if (OnMapsChanged)
-        OnMapsChanged();
-    if (OnSourceLinesCounted)
-        OnSourceLinesCounted();
+    showMapsAndLines();
 }
 
 void TShellAnalysis::Reset()
@@ -296,7 +293,7 @@ QString TShellAnalysis::ConsoleLogFile() const
 
 void TShellAnalysis::openLog(const QString &path)
 {
-    if (OnOpenLog && !path.isEmpty() && QFileInfo(path).isFile())
+    if (OnOpenLog)
         OnOpenLog(path);
 }
 
@@ -357,7 +354,7 @@ bool TShellAnalysis::prepareRun(TRunType type)
         if (OnMapsChanged)
             OnMapsChanged();
     } else {
-        preparedJob();
+        showMapsAndLines();
     }
     return true;
 }

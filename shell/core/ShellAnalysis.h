@@ -97,7 +97,7 @@ public:
     std::function<void()> OnMapsChanged;
     // A preparation counted the source lines (FileListCaption shows them).
     std::function<void()> OnSourceLinesCounted;
-    // A log of the run that ended, to show in a viewer (only files that exist).
+    // A log of the run that ended, to show in a viewer when the file exists.
     std::function<void(const QString &path)> OnOpenLog;
     // The console pane is shown: a short console log of the run is shown too.
     std::function<bool()> ConsolePaneShown;
@@ -127,7 +127,8 @@ public:
 private:
     void finishResults(bool rename, int runType);
     void openLog(const QString &path);
-    void preparedJob();
+    // The maps and the line count changed (a preparation or a job read).
+    void showMapsAndLines();
 
     TShellJob &m_job;
     TShellLanguage &m_language;
