@@ -631,20 +631,22 @@ bool passesMask(const QString &fileName, const TMaskParts &m)
 }
 
 void findIn(const QString &folder, const QString &mask, const TMaskParts &m, int depth, QStringList &list,
-            const QString &extList)
+            const QString &extList, bool dotNames)
 {
     if (depth == 0)
         return;
     const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                                    QDir::Unsorted);
+    QDir::Filters filters = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot;
+    if (dotNames)
+        filters |= QDir::Hidden;
+    const QFileInfoList entries = dir.entryInfoList(filters, QDir::Unsorted);
     const QString prefix = WithTrailingChar(folder, QLatin1Char('/'));
     for (const QFileInfo &fi : entries) {
         const QString name = fi.fileName();
         if (fi.isDir()) {
             // Linked folders are not followed: a link loop must not hang the search.
-            if (!name.startsWith(QLatin1Char('.')) && !fi.isSymLink())
-                findIn(prefix + name, mask, m, depth < 0 ? -1 : depth - 1, list, extList);
+            if ((dotNames || !name.startsWith(QLatin1Char('.'))) && !fi.isSymLink())
+                findIn(prefix + name, mask, m, depth < 0 ? -1 : depth - 1, list, extList, dotNames);
             continue;
         }
         if (passesExtension(name, extList) && passesMask(name, m))
@@ -655,7 +657,7 @@ void findIn(const QString &folder, const QString &mask, const TMaskParts &m, int
 } // namespace
 
 void FindFiles(const QString &root, const QString &subfolder, const QString &mask, int depth, QStringList &list,
-               const QString &extensions)
+               const QString &extensions, bool dotNames)
 {
     if (depth == 0)
         return;
@@ -678,12 +680,13 @@ void FindFiles(const QString &root, const QString &subfolder, const QString &mas
         folder = WithTrailingChar(folder, QLatin1Char('/')) + subfolder;
     if (folder.isEmpty())
         folder = QStringLiteral(".");
-    findIn(folder, mask, m, depth, list, extList);
+    findIn(folder, mask, m, depth, list, extList, dotNames);
 }
 
-void FindFilesByExtension(const QString &root, const QString &subfolder, const QString &extensions, QStringList &list)
+void FindFilesByExtension(const QString &root, const QString &subfolder, const QString &extensions, QStringList &list,
+                          bool dotNames)
 {
-    FindFiles(root, subfolder, QString(), -1, list, extensions);
+    FindFiles(root, subfolder, QString(), -1, list, extensions, dotNames);
 }
 
 void FindFilesByMask(const QString &root, const QString &subfolder, const QString &mask, QStringList &list,

@@ -97,9 +97,12 @@ bool TryTextToInt(const QString &text, int &value);
 // ---- File and folder helpers -----------------------------------------------
 QString TempFilePath(const QString &fileName);
 QString UniqueTempFileName(const QString &extension);
+// Names beginning with "." (hidden files and folders) are left out unless
+// dotNames is set, as a search for sources sets it: there they are sources too.
 void FindFiles(const QString &root, const QString &subfolder, const QString &mask, int depth,
-               QStringList &list, const QString &extensions);
-void FindFilesByExtension(const QString &root, const QString &subfolder, const QString &extensions, QStringList &list);
+               QStringList &list, const QString &extensions, bool dotNames = false);
+void FindFilesByExtension(const QString &root, const QString &subfolder, const QString &extensions, QStringList &list,
+                          bool dotNames = false);
 void FindFilesByMask(const QString &root, const QString &subfolder, const QString &mask, QStringList &list,
                      const QString &extensions);
 void FindFilesToDepth(const QString &root, const QString &subfolder, const QString &extensions, int depth,

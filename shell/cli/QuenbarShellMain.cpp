@@ -44,7 +44,9 @@ const char *kUsage =
     "  --keep                keep the staged inputs and parameter files\n"
     "\n"
     "Without ANALYSER a simulated analyser writes Metrics/SRC####.met per source,\n"
-    "Metrics/MOD####.met per module and Exports/SRC#### (a copy) per source.\n";
+    "Metrics/MOD####.met per module, Exports/SRC#### (a copy) per source and the\n"
+    "product log Exports/SYSTEM.log. An analyser that fails or leaves no product log\n"
+    "fails the run.\n";
 
 int usage(const char *error)
 {
@@ -52,9 +54,11 @@ int usage(const char *error)
     return 2;
 }
 
-void simulateRun(const TShellStaging &staging)
+void simulateRun(const TShellStaging &staging, const QString &system)
 {
     const QString out = staging.OutputDirectory();
+    TextFile::writeLines(out + QStringLiteral("/Exports/") + system + QStringLiteral(".log"),
+                         {QStringLiteral("Simulated analysis of %1 sources").arg(staging.StagedFiles())});
     for (const QString &line : staging.NameMap()) {
         const QString name = ListName(line);
         const QString value = TextAfter(line, QStringLiteral("="));
@@ -72,7 +76,9 @@ void simulateRun(const TShellStaging &staging)
     }
 }
 
-bool runAnalyser(const QString &analyser, const QString &out, bool byDirectory)
+// Runs the analyser to its end; a start failure ends the run, a crash or a
+// status other than 0 is reported and the results that came are still taken in.
+void runAnalyser(IReporter &reporter, const QString &analyser, const QString &out, bool byDirectory)
 {
     QProcess process;
     process.setWorkingDirectory(out);
@@ -82,14 +88,16 @@ bool runAnalyser(const QString &analyser, const QString &out, bool byDirectory)
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/cmdrun"), {QStringLiteral("lastbatch.cmd")});
     else
         process.start(ProgramFile(analyser), {QStringLiteral("last.xml")});
-    return process.waitForStarted(-1) && process.waitForFinished(-1);
+    if (!process.waitForStarted(-1) || !process.waitForFinished(-1))
+        reporter.ErrorAndAbort(QStringLiteral("Cannot start ") + analyser);
+    if (process.exitStatus() != QProcess::NormalExit)
+        reporter.AddError(QStringLiteral("The analyser %1 crashed").arg(analyser), true);
+    else if (process.exitCode() != 0)
+        reporter.AddError(QStringLiteral("The analyser %1 ended with status %2").arg(analyser).arg(process.exitCode()), true);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int run(const QCoreApplication &app)
 {
-    QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--help"))) {
         std::fputs(kUsage, stdout);
@@ -179,10 +187,15 @@ int main(int argc, char *argv[])
                     int(sources.Count()), staging.NumberOfModules(), static_cast<long long>(staging.SourceLinesInJob()),
                     qPrintable(sources.CommonRoot()));
         renaming.ResetCounters();
+        const QString productLog = outputDir + QStringLiteral("/Exports/") + system + QStringLiteral(".log");
+        QFile::remove(productLog);   // only this run's log counts
         if (analyser.isEmpty())
-            simulateRun(staging);
-        else if (!runAnalyser(analyser, outputDir, byDirectory))
-            reporter.ErrorAndAbort(QStringLiteral("Cannot start ") + analyser);
+            simulateRun(staging, system);
+        else
+            runAnalyser(reporter, analyser, outputDir, byDirectory);
+        // Every analyser writes its product log: a run without one did not do its work.
+        if (!QFileInfo(productLog).isFile())
+            reporter.AddError(QStringLiteral("The analyser left no product log ") + productLog, true);
         renaming.PostRunProcessing(1);
         renaming.DeleteTemporaryFiles();
         renaming.RemoveEmptyResultFolders();
@@ -199,4 +212,18 @@ int main(int argc, char *argv[])
         std::printf("Renamed %d module results and %d source results\n", job.RenamedModules, job.RenamedSourceFiles);
     });
     return ok && reporter.ErrorsReported() == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return run(app);
+    } catch (...) {
+        // Whatever escaped ends the run with its message, never with an abort.
+        ReportCurrentException(nullptr);
+        return 1;
+    }
 }

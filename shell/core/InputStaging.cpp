@@ -191,7 +191,8 @@ void TShellStaging::addEntries(int moduleNo, int sourceNo, const QString &source
                              ? Num4(moduleNo) + QStringLiteral("@Orig_File_") + Num4(sourceNo)
                              : QStringLiteral("Orig_File_") + Num4(sourceNo);
     const QString file = QStringLiteral("File_") + Num4(sourceNo);
-    m_fileEntries << QStringLiteral("  <%1>%2</%1>").arg(orig, sourceRel);
+    // A source name may hold "<", ">" or "&": escaped, the parameter file stays readable.
+    m_fileEntries << QStringLiteral("  <%1>%2</%1>").arg(orig, sourceRel.toHtmlEscaped());
     m_fileEntries << QStringLiteral("  <%1>%2</%1>").arg(file, staged);
 }
 
@@ -413,7 +414,7 @@ void TShellStaging::methodFileBuilder()
             const QString path = m_sources.FileAt(i);
             const QString ext = Staging::ExtensionOf(path);
             ++srcNo;
-            m_fileEntries << QStringLiteral("  <%1>%2</%1>").arg(kind.orig, path);
+            m_fileEntries << QStringLiteral("  <%1>%2</%1>").arg(kind.orig, path.toHtmlEscaped());
             m_fileEntries << QStringLiteral("  <%1>SRC%2%3</%1>").arg(kind.staged, Num4(srcNo), ext);
             m_nameMap << QStringLiteral("SRC%1=%2").arg(Num4(srcNo), path);
             m_nameMap << QStringLiteral("XCPY%1=%2/SRC%3%4").arg(Num4(i), input, Num4(srcNo), ext);

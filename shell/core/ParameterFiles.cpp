@@ -23,9 +23,10 @@ QString indent(int level, const QString &line)
     return QString(level, QLatin1Char(' ')) + line;
 }
 
+// Names and paths may hold "<", ">", "&" or quotes: the reader must get them back as they are.
 QString element(int level, const QString &name, const QString &value)
 {
-    return indent(level, QStringLiteral("<%1>%2</%1>").arg(name, value));
+    return indent(level, QStringLiteral("<%1>%2</%1>").arg(name, value.toHtmlEscaped()));
 }
 
 QString yn(bool on)
@@ -35,7 +36,7 @@ QString yn(bool on)
 
 QString quoted(const QString &format, const QString &value)
 {
-    return format.arg(value);
+    return format.arg(value.toHtmlEscaped());
 }
 
 const QString kXmlHeader = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + QString(17, QLatin1Char(' '));
@@ -143,7 +144,7 @@ QStringList TShellStaging::WriteParameterText()
         }
     } else if (runType == 6) {
         l << indent(2, QStringLiteral("%1 = \"%2\" ").arg(QStringLiteral("SearchType"), m_options.SearchKey));
-        l << indent(2, QStringLiteral("%1 = \"%2\" ").arg(QStringLiteral("SearchName"), m_options.SearchText.left(60)));
+        l << indent(2, QStringLiteral("%1 = \"%2\" ").arg(QStringLiteral("SearchName"), m_options.SearchText.left(60).toHtmlEscaped()));
     }
     l << indent(1, QStringLiteral("/> "));
     l << indent(1, QStringLiteral("<MaxLimits"));
@@ -259,7 +260,7 @@ void TShellStaging::SaveParameterFiles()
             if (moduleFolder.isEmpty())
                 moduleFolder = ValueOfNameIn(m_nameMap, QStringLiteral("FCDR") + module);
             if (systemAt >= 0 && systemAt <= filesAt)
-                file[systemAt] = QStringLiteral("  SystemName  = \"%1\"").arg(moduleFolder.section(QLatin1Char('/'), -1).left(8));
+                file[systemAt] = QStringLiteral("  SystemName  = \"%1\"").arg(moduleFolder.section(QLatin1Char('/'), -1).left(8).toHtmlEscaped());
             TextFile::writeLines(out + QStringLiteral("/last%1.xml").arg(module), file);
         }
         if (waa) {
@@ -313,9 +314,9 @@ void TShellStaging::WriteConverterParameters()
     l << kXmlHeader << doctypeLine();
     l << QStringLiteral("<CSVTRAN>") + QString(46, QLatin1Char(' '));
     l << QStringLiteral(" <Names") + QString(49, QLatin1Char(' '));
-    l << QStringLiteral("  Version = \"%1\"").arg(m_job.LanguageVersion());
-    l << QStringLiteral("  ProductName = \"%1\"").arg(m_job.ProductName());
-    l << QStringLiteral("  SystemName  = \"%1\"").arg(m_job.SystemName());
+    l << QStringLiteral("  Version = \"%1\"").arg(m_job.LanguageVersion().toHtmlEscaped());
+    l << QStringLiteral("  ProductName = \"%1\"").arg(m_job.ProductName().toHtmlEscaped());
+    l << QStringLiteral("  SystemName  = \"%1\"").arg(m_job.SystemName().toHtmlEscaped());
     l << QStringLiteral(" />");
     l << QStringLiteral(" <Directories>");
     l << QStringLiteral("  <Output_Dir>.</Output_Dir>");

@@ -193,7 +193,7 @@ void TShellSourceList::AddDirectoryTree(const QString &folder, bool dropped)
     QStringList found;
     busy(true);
     try {
-        FindFiles(QDir::cleanPath(FromStoredPath(folder)), QString(), QString(), -1, found, extensions);
+        FindFiles(QDir::cleanPath(FromStoredPath(folder)), QString(), QString(), -1, found, extensions, true);
     } catch (...) {
         busy(false);
         throw;
@@ -364,8 +364,8 @@ void TShellSourceList::analyse(bool strict)
             moduleIrrelevant << m_moduleNames.TextAt(i);
 
     for (QString &path : compacted) {
+        // The list holds built paths: a backslash in them is part of a name, never a delimiter.
         QString rest = path.mid(rootPrefix.size() - 1);
-        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (!rest.startsWith(QLatin1Char('/')))
             rest.prepend(QLatin1Char('/'));
         for (const QString &x : std::as_const(componentIrrelevant))

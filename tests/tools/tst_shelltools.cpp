@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -30,6 +31,9 @@ private slots:
     void csvTranEndsOnTheSemaphore();
     void csvTranReadsNothingOutsideExports();
     void shellRunOnTheExampleSources();
+    void shellRunKeepsOddNamesApart();
+    void shellRunFailsWithItsAnalyser_data();
+    void shellRunFailsWithItsAnalyser();
 };
 
 void TestShellTools::pdf2txtWritesTheText()
@@ -155,7 +159,7 @@ void TestShellTools::shellRunOnTheExampleSources()
     QVERIFY(!QFileInfo(out + "/last.xml").exists());
 
     const QString analyser = dir.filePath("analyser.sh");
-    writeBytes(analyser, "#!/bin/sh\necho \"$1\" >> calls.log\n");
+    writeBytes(analyser, "#!/bin/sh\necho \"$1\" >> calls.log\necho \"$1\" >> Exports/DEMO.log\n");
     QFile::setPermissions(analyser, QFile::permissions(analyser) | QFile::ExeOwner);
     const QString out2 = dir.filePath("out2");
     p.start(QUENBAR_SHELL_BINARY, {"run", QUENBAR_SHELL_SOURCES, out2, analyser, "--by-directory", "--keep"});
@@ -163,6 +167,80 @@ void TestShellTools::shellRunOnTheExampleSources()
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(fileBytes(out2 + "/calls.log"), QByteArray("last0001.xml\nlast0002.xml\nlast0003.xml\n"));
     QVERIFY(QFileInfo(out2 + "/workinp/COMP0001/MOD0001").isDir());
+}
+
+// Names the file system takes but the staging once mixed up or left out: a
+// backslash, markup characters, a leading dot in a file and in a folder name.
+// Each source is staged and its results come back under its own name.
+void TestShellTools::shellRunKeepsOddNamesApart()
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("sources/APP");
+    // The line count tells the results apart: the simulated analyser writes it.
+    const QList<std::pair<QString, int>> sources{{"MAIN/A<B>&C.cbl", 1}, {"MAIN/BACK\\SLASH.cbl", 2},
+                                                 {"MAIN/SLASH.cbl", 3}, {"MAIN/..DOTS.cbl", 4},
+                                                 {"..odd dir/X.cbl", 5}};
+    for (const auto &[name, lines] : sources)
+        QVERIFY(writeBytes(src + '/' + name, QByteArray("       CONTINUE.\r\n").repeated(lines)));
+    const QString out = dir.filePath("out");
+    QProcess p;
+    p.start(QUENBAR_SHELL_BINARY, {"run", dir.filePath("sources"), out, "--keep"});
+    QVERIFY(p.waitForFinished(60000));
+    const QString printed = QString::fromLocal8Bit(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(printed.contains("Staged 5 of 5 files"), qPrintable(printed));
+    for (const auto &[name, lines] : sources) {
+        const QString base = name.left(name.size() - 4);
+        QCOMPARE(fileBytes(out + "/Metrics/APP/" + base + ".met"), "Lines=" + QByteArray::number(lines) + "\r\n");
+        QVERIFY2(QFileInfo(out + "/Exports/APP/" + base + ".CBL").isFile(), qPrintable(name));
+    }
+    // The parameter file holds the names as they are, in well-formed markup.
+    QFile xml(out + "/last.xml");
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&xml);
+    QStringList named;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name().startsWith(QLatin1String("Orig_File_")))
+            named << reader.readElementText();
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QVERIFY2(named.contains("APP/MAIN/A<B>&C.cbl"), qPrintable(named.join(", ")));
+    QCOMPARE(named.size(), 5);
+}
+
+void TestShellTools::shellRunFailsWithItsAnalyser_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refuses its parameter file") << QByteArray("exit 3") << 1 << "ended with status 3";
+    QTest::newRow("leaves no product log") << QByteArray("exit 0") << 1 << "left no product log";
+    QTest::newRow("fails after its log") << QByteArray("echo run > Exports/DEMO.log\nexit 1") << 1 << "ended with status 1";
+    QTest::newRow("does its work") << QByteArray("echo run > Exports/DEMO.log") << 0 << "";
+}
+
+// A run is only done when its analyser is: a failing status or a missing
+// product log fail the run, with the results that came still taken in.
+void TestShellTools::shellRunFailsWithItsAnalyser()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString analyser = dir.filePath("analyser.sh");
+    QVERIFY(writeBytes(analyser, "#!/bin/sh\n" + script + "\n"));
+    QVERIFY(QFile::setPermissions(analyser, QFile::permissions(analyser) | QFile::ExeOwner));
+    const QString out = dir.filePath("out");
+    QProcess p;
+    p.start(QUENBAR_SHELL_BINARY, {"run", QUENBAR_SHELL_SOURCES, out, analyser, "--irrelevant", "copy"});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    if (!message.isEmpty())
+        QVERIFY2(err.contains("Error: ") && err.contains(message), qPrintable(err));
+    QVERIFY(!QFileInfo(out + "/workinp").exists());
 }
 
 QTEST_GUILESS_MAIN(TestShellTools)

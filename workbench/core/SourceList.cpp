@@ -565,7 +565,7 @@ void TSourceList::AddSourceFolder(const QString &folder, bool ask)
             if (m_h.ShowBusy)
                 m_h.ShowBusy(false);
         });
-        FindFilesByExtension(folder, QString(), extensions, found);
+        FindFilesByExtension(folder, QString(), extensions, found, true);
     }
     if (found.size() > bigLimit() && ask) {
         const QString question =
