@@ -190,6 +190,61 @@ void BM_CobcPreprocess(benchmark::State &state)
 // Wall time: the work is done in child processes, not on this thread.
 BENCHMARK(BM_CobcPreprocess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// Growth with the size of one construct: the time per unit must stay flat
+// (the complexity fit reports O(N)). Free-format text, no copybooks.
+QString freeProgram(const QStringList &data, const QStringList &beforeProcedure, const QStringList &procedure)
+{
+    QStringList l{QStringLiteral(">>SOURCE FORMAT FREE"), QStringLiteral("IDENTIFICATION DIVISION."), QStringLiteral("PROGRAM-ID. GROWTH."),
+                  QStringLiteral("DATA DIVISION."), QStringLiteral("WORKING-STORAGE SECTION.")};
+    l << data << beforeProcedure << QStringLiteral("PROCEDURE DIVISION.") << QStringLiteral("MAIN-PARA.") << procedure
+      << QStringLiteral("    GOBACK.");
+    return TextFile::joinLines(l);
+}
+
+void analyseText(benchmark::State &state, const QString &text, int expectedStatements)
+{
+    const Cobol::Settings settings;
+    Cobol::CopyLibrary library([](const QString &, const QString &) { return QString(); });
+    for (auto _ : state) {
+        const Cobol::SourceAnalysis a = Cobol::analyseSource(text, library, settings, false);
+        if (a.metrics.statements != expectedStatements) {
+            state.SkipWithError("unexpected statement count");
+            break;
+        }
+        benchmark::DoNotOptimize(a.metrics.dataItems);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// A REPLACE of N pairs over 2.5 N lines of statements using the replaced words.
+void BM_ReplacePairs(benchmark::State &state)
+{
+    const int pairs = int(state.range(0));
+    QStringList data, replace{QStringLiteral("REPLACE")}, procedure;
+    data << QStringLiteral("01  WS-AREA.");
+    for (int k = 0; k < pairs; ++k)
+        replace << QStringLiteral("    ==:W%1:== BY ==WS-F%2==").arg(k).arg(k % 100);
+    replace.back() += u'.';
+    for (int k = 0; k < 100; ++k)
+        data << QStringLiteral("    05  WS-F%1 PIC 9(4).").arg(k);
+    const int statements = pairs * 5 / 2;
+    for (int k = 0; k < statements; ++k)
+        procedure << QStringLiteral("    MOVE :W%1: TO :W%2:").arg((k * 7) % pairs).arg((k * 13) % pairs);
+    analyseText(state, freeProgram(data, replace, procedure), statements + 1);
+}
+BENCHMARK(BM_ReplacePairs)->RangeMultiplier(2)->Range(2500, 20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// N elementary items under one 01.
+void BM_DataItems(benchmark::State &state)
+{
+    const int items = int(state.range(0));
+    QStringList data{QStringLiteral("01  WS-BIG.")};
+    for (int k = 0; k < items; ++k)
+        data << QStringLiteral("    05  WS-I%1 PIC X(4).").arg(k);
+    analyseText(state, freeProgram(data, {}, {QStringLiteral("    MOVE SPACES TO WS-BIG")}), 2);
+}
+BENCHMARK(BM_DataItems)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -176,6 +176,20 @@ QString defiFile(const QString &out, int source)
     return it.hasNext() ? it.next() : QString();
 }
 
+// Copybooks L<level>_<k> (k = 0..9), each copying the ten of the next
+// level: one of the first level stands for 10^(levels-1) inclusions.
+void writeFanOut(const QString &dir, int levels)
+{
+    for (int level = 1; level <= levels; ++level)
+        for (int k = 0; k < 10; ++k) {
+            QStringList l{QStringLiteral("    05  L%1-%2 PIC X.").arg(level).arg(k)};
+            if (level < levels)
+                for (int next = 0; next < 10; ++next)
+                    l << QStringLiteral("    COPY L%1_%2.").arg(level + 1).arg(next);
+            QVERIFY(writeBytes(dir + QStringLiteral("/L%1_%2.cpy").arg(level).arg(k), fixedFormat(l).toLatin1()));
+        }
+}
+
 } // namespace
 
 class TestCobol : public QObject
@@ -191,6 +205,13 @@ private slots:
     void sourceFormats_data();
     void sourceFormats();
     void copybooks();
+    void copybookFanOut();
+    void replacingOrder_data();
+    void replacingOrder();
+    void dataGroups_data();
+    void dataGroups();
+    void openLiterals_data();
+    void openLiterals();
     void exportRows_data();
     void exportRows();
     void interfaces();
@@ -205,6 +226,8 @@ private slots:
     void programPath();
     void copyFolder();
     void definitions();
+    void badDefinitions_data();
+    void badDefinitions();
 };
 
 void TestCobol::constructs_data()
@@ -524,6 +547,174 @@ void TestCobol::copybooks()
         included << d.name;
     QCOMPARE(included, (QStringList{"SUB-FIELD", "SUB-FIELD"}));
     QCOMPARE(rulesOf(b), QList<int>{});
+}
+
+void TestCobol::copybookFanOut()
+{
+    // Two copybooks of 10^5 inclusions each: the expansion stops at its
+    // bound, once, and the rest of the program is read.
+    Library lib;
+    writeFanOut(lib.dir.path(), 6);
+    const QString text = fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. FANOUT.", "DATA DIVISION.",
+                                      "WORKING-STORAGE SECTION.", "01  TOP-REC.", "    COPY L1_0.", "    COPY L1_1.",
+                                      "01  WS-N PIC 9 VALUE 0.", "PROCEDURE DIVISION.", "MAIN.", "    ADD 1 TO WS-N",
+                                      "    GOBACK."});
+    const SourceText src = readSource(text, lib.lib);
+    QVERIFY2(src.copybookLines <= 100000, qPrintable(QString::number(src.copybookLines)));
+    QVERIFY(src.copybookLines > 1000);
+    const SourceAnalysis a = analyseSource(text, lib.lib, defaultSettings(), false);
+    QCOMPARE(rulesOf(a), QList<int>{RuleRecursiveCopybook});
+    QVERIFY2(a.violations.front().v.detail.contains(QStringLiteral("not expanded")), qPrintable(a.violations.front().v.detail));
+    QCOMPARE(a.violations.front().v.firstLine, 6);
+    QCOMPARE(a.metrics.statements, 2);
+    QCOMPARE(a.parsed.programs.front().data.back().name, QStringLiteral("WS-N"));
+    QVERIFY(defiLines(a, QStringLiteral("M\\FANOUT.cbl")).join(u'\n').contains(QStringLiteral("| PROB | 12 Copybook")));
+    // A copybook copied many times, well inside the bound, is expanded each time.
+    lib.add(QStringLiteral("SMALL"), fixedFormat({"    05  S-F PIC X."}));
+    QStringList many{"IDENTIFICATION DIVISION.", "PROGRAM-ID. MANY.", "DATA DIVISION.", "WORKING-STORAGE SECTION."};
+    for (int k = 0; k < 2000; ++k)
+        many << QStringLiteral("01  R%1.").arg(k) << QStringLiteral("    COPY SMALL.");
+    many << QStringLiteral("PROCEDURE DIVISION.") << QStringLiteral("M.") << QStringLiteral("    GOBACK.");
+    const SourceAnalysis b = analyseSource(fixedFormat(many), lib.lib, defaultSettings(), false);
+    QCOMPARE(rulesOf(b), QList<int>{});
+    QCOMPARE(b.metrics.dataItems, 4000);
+}
+
+// REPLACE and COPY REPLACING: at each token the first pair in written order
+// that matches applies, whole operands, LEADING/TRAILING parts and :TAG:s alike.
+void TestCobol::replacingOrder_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("copybook");
+    QTest::addColumn<QString>("tokens");
+
+    QTest::newRow("first pair wins over a longer later one")
+        << QStringList{"REPLACE ==A B== BY ==X== ==A== BY ==Y==.", "A B A C."} << QString() << "X Y C .";
+    QTest::newRow("shorter first pair wins over a longer one")
+        << QStringList{"REPLACE ==A== BY ==Y== ==A B== BY ==X==.", "A B."} << QString() << "Y B .";
+    QTest::newRow("operand matched only in full")
+        << QStringList{"REPLACE ==A B C== BY ==X== ==B== BY ==Z==.", "A B D A B C."} << QString() << "A Z D X .";
+    QTest::newRow("tag inside a word and alone")
+        << QStringList{"REPLACE ==:T:== BY ==AB==.", "X-:T:-Y :T: :T:-Z."} << QString() << "X-AB-Y AB AB-Z .";
+    QTest::newRow("REPLACE OFF and a new REPLACE")
+        << QStringList{"REPLACE ==A== BY ==B==.", "A.", "REPLACE OFF.", "A.", "REPLACE ==A== BY ==C==.", "A."} << QString()
+        << "B . A . C .";
+    QTest::newRow("LEADING before a later whole operand")
+        << QStringList{"COPY CB REPLACING LEADING ==PF== BY ==NEW== ==PF-ONE== BY ==OTHER==."} << "PF-ONE PF-TWO PF."
+        << "NEW-ONE NEW-TWO PF .";
+    QTest::newRow("whole operand before a later LEADING")
+        << QStringList{"COPY CB REPLACING ==PF-ONE== BY ==OTHER== LEADING ==PF== BY ==NEW==."} << "PF-ONE PF-TWO PF."
+        << "OTHER NEW-TWO PF .";
+    QTest::newRow("TRAILING, the first of two matching lengths")
+        << QStringList{"COPY CB REPLACING TRAILING ==IN== BY ==OUT== TRAILING ==A-IN== BY ==B==."} << "X-IN ZA-IN IN."
+        << "X-OUT ZA-OUT IN .";
+    QTest::newRow("TRAILING, the longer part first")
+        << QStringList{"COPY CB REPLACING TRAILING ==A-IN== BY ==B== TRAILING ==IN== BY ==OUT==."} << "X-IN ZA-IN IN."
+        << "X-OUT ZB IN .";
+    QStringList many{"REPLACE"};
+    for (int k = 0; k < 3000; ++k)
+        many << QStringLiteral("==W%1== BY ==V%2==").arg(k).arg(k % 7);
+    many << "==W1== BY ==NEVER==.";
+    many << "W2999 W1 W0 W3000.";
+    QTest::newRow("three thousand pairs") << many << QString() << "V3 V1 V0 W3000 .";
+}
+
+void TestCobol::replacingOrder()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, copybook);
+    Library lib;
+    if (!copybook.isEmpty())
+        lib.add(QStringLiteral("CB"), QStringLiteral(">>SOURCE FORMAT FREE\r\n") + copybook + QStringLiteral("\r\n"));
+    const SourceText src = readSource(QStringLiteral(">>SOURCE FORMAT FREE\r\n") + lines.join(QStringLiteral("\r\n")), lib.lib);
+    QStringList texts;
+    for (const Token &t : src.tokens)
+        texts << t.text;
+    QTEST(texts.join(u' '), "tokens");
+    QCOMPARE(src.problems.size(), size_t(0));
+}
+
+// The group each data entry belongs to.
+void TestCobol::dataGroups_data()
+{
+    QTest::addColumn<QStringList>("data");
+    QTest::addColumn<QStringList>("parents");   // per entry, "-" for none
+
+    QTest::newRow("levels rising and falling")
+        << QStringList{"01  A.", "    05  B.", "        10  C PIC X.", "        10  D PIC X.", "    05  E PIC X.",
+                       "    03  F PIC X.", "01  G PIC X."}
+        << QStringList{"-", "A", "B", "B", "A", "A", "-"};
+    QTest::newRow("condition names and RENAMES are no group")
+        << QStringList{"01  A.", "    05  B PIC X.", "        88  B-ON VALUE 'Y'.", "    05  C PIC X.",
+                       "66  R RENAMES B THRU C."}
+        << QStringList{"-", "A", "-", "A", "-"};
+    QTest::newRow("77 between a record and its next entry")
+        << QStringList{"01  A.", "    05  B PIC X.", "77  N PIC 9.", "    05  C PIC X."}
+        << QStringList{"-", "A", "-", "A"};
+    QTest::newRow("no group across sections")
+        << QStringList{"01  A.", "    05  B PIC X.", "LINKAGE SECTION.", "    05  C PIC X.", "    10  D PIC X."}
+        << QStringList{"-", "A", "-", "C"};
+    QStringList flat{"01  WIDE."}, parents{"-"};
+    for (int k = 0; k < 3000; ++k) {
+        flat << QStringLiteral("    05  W%1 PIC X.").arg(k);
+        parents << QStringLiteral("WIDE");
+    }
+    QTest::newRow("three thousand items under one record") << flat << parents;
+}
+
+void TestCobol::dataGroups()
+{
+    QFETCH(QStringList, data);
+    QFETCH(QStringList, parents);
+    Library lib;
+    const SourceAnalysis a = analyseSource(program({"M.", "    GOBACK."}, data), lib.lib, defaultSettings(), false);
+    QCOMPARE(a.parsed.programs.size(), size_t(1));
+    const std::vector<DataItem> &items = a.parsed.programs.front().data;
+    QStringList found;
+    for (size_t k = 2; k < items.size(); ++k)   // after program()'s WS-A and WS-B
+        found << (items[k].parent < 0 ? QStringLiteral("-") : items[size_t(items[k].parent)].name);
+    QCOMPARE(found, parents);
+}
+
+// A literal without its closing quote ends with its line: a fault, and the
+// text after it, the procedure division included, is still read.
+void TestCobol::openLiterals_data()
+{
+    QTest::addColumn<QStringList>("data");
+    QTest::addColumn<QStringList>("procedure");
+    QTest::addColumn<QList<int>>("lines");   // of the faults
+    QTest::addColumn<int>("statements");
+
+    QTest::newRow("data division value")
+        << QStringList{"01  WS-T PIC X(10) VALUE 'ABC.", "01  WS-U PIC X(10) VALUE SPACES."}
+        << QStringList{"MAIN.", "    DISPLAY WS-T WS-U", "    MOVE 1 TO WS-A", "    GOBACK."} << QList<int>{7} << 3;
+    QTest::newRow("data division value, double quote, no period")
+        << QStringList{"01  WS-T PIC X(10) VALUE \"ABC"} << QStringList{"MAIN.", "    DISPLAY WS-T", "    GOBACK."}
+        << QList<int>{7} << 2;
+    QTest::newRow("procedure division")
+        << QStringList{} << QStringList{"MAIN.", "    DISPLAY 'OPEN", "    MOVE 1 TO WS-A", "    GOBACK."} << QList<int>{9} << 3;
+    QTest::newRow("closed literals with doubled quotes")
+        << QStringList{"01  WS-T PIC X(10) VALUE 'IT''S'."} << QStringList{"MAIN.", "    DISPLAY 'A''' \"B\"\"\"", "    GOBACK."}
+        << QList<int>{} << 2;
+}
+
+void TestCobol::openLiterals()
+{
+    QFETCH(QStringList, data);
+    QFETCH(QStringList, procedure);
+    QFETCH(QList<int>, lines);
+    Library lib;
+    const SourceAnalysis a = analyseSource(program(procedure, data), lib.lib, defaultSettings(), false);
+    QVERIFY(!a.failed);
+    QList<int> found;
+    for (const PlacedViolation &v : a.violations)
+        if (v.v.rule == RuleNotCobol)
+            found << v.v.firstLine;
+    QCOMPARE(found, lines);
+    QTEST(a.metrics.statements, "statements");
+    QVERIFY(a.parsed.programs.front().hasProcedure);
+    if (!lines.isEmpty())
+        QVERIFY(defiLines(a, QStringLiteral("M\\T.cbl")).join(u'\n').contains(QStringLiteral("| PROB | 13 Source is not COBOL")));
 }
 
 void TestCobol::exportRows_data()
@@ -876,6 +1067,12 @@ void TestCobol::badInputs()
         {"I_DEEP.cbl", fixedFormat(QStringList{"IDENTIFICATION DIVISION.", "PROGRAM-ID. DEEP.", "PROCEDURE DIVISION.", "M."}
                                    + QStringList(5000, QStringLiteral("    IF X = 1")) + QStringList{"    MOVE 1 TO X"}
                                    + QStringList(5000, QStringLiteral("    END-IF")) + QStringList{"    GOBACK."}).toLatin1()},
+        {"J_OPENLIT.cbl", fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. OPENLIT.", "DATA DIVISION.",
+                                       "WORKING-STORAGE SECTION.", "01  WS-T PIC X(10) VALUE 'ABC.", "PROCEDURE DIVISION.",
+                                       "M.", "    DISPLAY WS-T", "    GOBACK."}).toLatin1()},
+        {"K_FANOUT.cbl", fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. FANOUT.", "DATA DIVISION.",
+                                      "WORKING-STORAGE SECTION.", "    COPY L1_0.", "PROCEDURE DIVISION.", "M.",
+                                      "    GOBACK."}).toLatin1()},
         {"SELFCPY.cpy", fixedFormat({"01  S PIC X.", "    COPY SELFCPY."}).toLatin1()},
         {"Z_GOOD.cbl", good.toLatin1()},
     };
@@ -883,7 +1080,10 @@ void TestCobol::badInputs()
         QVERIFY(writeBytes(sys + u'/' + s.first, s.second));
     const QString out = tmp.path() + QStringLiteral("/out");
     QDir().mkpath(out);
-    stage(tmp.path() + QStringLiteral("/sys"), out);
+    // The system folder holds copybooks that each copy ten others, 16 levels deep.
+    const QString copylib = tmp.path() + QStringLiteral("/copylib");
+    writeFanOut(copylib, 16);
+    stage(tmp.path() + QStringLiteral("/sys"), out, QStringLiteral("11111111111111"), QString(), QDir::toNativeSeparators(copylib));
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(runAnalyser({out + QStringLiteral("/last.xml")}), int(ExitSourcesFailed));
@@ -901,6 +1101,10 @@ void TestCobol::badInputs()
         {QString(), "H_BIG.cbl): 100008 lines, program(s) BIG, 120001 statements"},
         {"10 Unbalanced scope terminator", "I_DEEP.cbl): 10006 lines, program(s) DEEP, 5002 statements, 4 violation(s); "
                                            "line 206: Statements nested deeper than 200 levels"},
+        {"13 Source is not COBOL", "J_OPENLIT.cbl): 9 lines, program(s) OPENLIT, 2 statements, 1 violation(s); "
+                                   "line 5: Literal without its closing quote"},
+        {"12 Copybook includes itself or expands too far", "K_FANOUT.cbl): 8 lines, program(s) FANOUT, 1 statements, "
+                                                           "1 violation(s); line 5: Copybook L"},
         {"12 Copybook includes itself", "SELFCPY.cpy): copybook"},
         {QString(), "Z_GOOD.cbl): 5 lines, program(s) GOOD"},
     };
@@ -912,8 +1116,9 @@ void TestCobol::badInputs()
         else
             QVERIFY2(def.contains(QStringLiteral("| PROB | ") + expected[k].first), qPrintable(def.left(2000)));
     }
-    QVERIFY(log.contains(QStringLiteral("8 of 12 source(s) analysed, 1 copybook(s), 3 failed")));
-    QVERIFY(QFileInfo::exists(out + QStringLiteral("/Exports/SRC0012.csv")));
+    QVERIFY(log.contains(QStringLiteral("not expanded: the copybooks would add more than 100000 lines")));
+    QVERIFY(log.contains(QStringLiteral("10 of 14 source(s) analysed, 1 copybook(s), 3 failed")));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/Exports/SRC0014.csv")));
 }
 
 void TestCobol::semaphoreStop()
@@ -1004,7 +1209,7 @@ void TestCobol::programPath()
     proc.setWorkingDirectory(tmp.path());
     proc.start(binary, {QStringLiteral("last.xml")});
     QVERIFY(proc.waitForFinished(60000));
-    QCOMPARE(proc.exitCode(), int(ExitOk));
+    QVERIFY2(proc.exitCode() == int(ExitOk), proc.readAllStandardError().constData());
     QVERIFY(proc.readAllStandardOutput().contains("4 of 7 source(s) analysed"));
     QVERIFY(QFileInfo::exists(tmp.path() + QStringLiteral("/Exports/SRC0007.csv")));
 }
@@ -1059,6 +1264,63 @@ void TestCobol::definitions()
     const QStringList met = metricsLines(a.metrics, s, QStringLiteral("T")).filter(QStringLiteral("= >"));
     QCOMPARE(met.size(), 3);   // STMT, then the program complexity and quality
     QVERIFY(met[0].startsWith(QLatin1String("STMT Number of statements")));
+}
+
+// A definition file that yields no entry, or a folder without its rules or
+// metrics file, stops the run with a message naming the file.
+void TestCobol::badDefinitions_data()
+{
+    QTest::addColumn<QString>("file");       // replaced in a copy of the language's folder
+    QTest::addColumn<QByteArray>("content");  // null: the file is removed
+    QTest::addColumn<QString>("message");
+
+    QByteArray garbage;
+    for (int k = 0; k < 4000; ++k)
+        garbage.append(char((k * 7919 + 13) % 256));
+    QByteArray longFile;
+    for (int k = 0; k < 10000; ++k)
+        longFile += "Lorem ipsum dolor sit amet " + QByteArray::number(k) + "\r\n";
+    QTest::newRow("empty rules") << "Rules.COB85" << QByteArray("") << "Rules.COB85 has no entry";
+    QTest::newRow("garbage metrics") << "Metrics.COB85" << garbage << "Metrics.COB85 has no entry";
+    QTest::newRow("10,000 lines of rules") << "Rules.COB85" << longFile << "Rules.COB85 has no entry";
+    QTest::newRow("specs naming no listing") << "Specs.COB85" << QByteArray("XYZ\r\nQQQQ QQQ\r\n") << "Specs.COB85 has no entry";
+    QTest::newRow("metrics missing") << "Metrics.COB85" << QByteArray() << "has Rules.COB85 but no Metrics.* file";
+    QTest::newRow("intact") << QString() << QByteArray() << QString();
+}
+
+void TestCobol::badDefinitions()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir tmp;
+    const QString defs = tmp.path() + QStringLiteral("/defs");
+    const QDir examples(QStringLiteral(QUENBAR_EXAMPLES_DIR "/Tools/Maintain/Quenbar/COB85ReDoc"));
+    QDir().mkpath(defs);
+    for (const QString &name : examples.entryList(QDir::Files))
+        QVERIFY(QFile::copy(examples.filePath(name), defs + u'/' + name));
+    if (!file.isEmpty()) {
+        QFile::remove(defs + u'/' + file);
+        if (!content.isNull())
+            QVERIFY(writeBytes(defs + u'/' + file, content));
+    }
+    QVERIFY(writeBytes(tmp.path() + QStringLiteral("/sys/APP/MOD/P.cbl"),
+                       fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. P.", "PROCEDURE DIVISION.", "M.",
+                                    "    GO TO M."}).toLatin1()));
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    stage(tmp.path() + QStringLiteral("/sys"), out);
+    const int rc = runAnalyser({out + QStringLiteral("/last.xml")}, {defs});
+    const QString log = TextFile::readText(out + QStringLiteral("/Exports/ORDERS.log"));
+    if (message.isEmpty()) {
+        QCOMPARE(rc, int(ExitOk));
+        QVERIFY(TextFile::readText(out + QStringLiteral("/Defis/SRC0001.def")).contains(QStringLiteral("R001 GO TO")));
+        return;
+    }
+    QCOMPARE(rc, int(ExitBadDefinitions));
+    QVERIFY2(log.contains(message), qPrintable(log));
+    QVERIFY2(log.contains(QDir::toNativeSeparators(QFileInfo(defs).absoluteFilePath())), qPrintable(log));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Metrics/SRC0001.met")));
 }
 
 QTEST_GUILESS_MAIN(TestCobol)

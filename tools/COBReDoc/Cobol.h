@@ -85,7 +85,7 @@ struct SourceText
     LineCounts counts;               // of the source itself
     int copybookLines = 0;           // lines read from copybooks (each inclusion)
     QStringList copybooks;           // names expanded, in order of first use
-    std::vector<Violation> problems; // missing or recursive copybooks
+    std::vector<Violation> problems; // missing or runaway copybooks, literals left open
     bool freeFormat = false;
     int garbage = 0;                 // characters no COBOL token can hold
 };
@@ -97,6 +97,7 @@ struct FileTokens
     LineCounts counts;
     bool freeFormat = false;
     int garbage = 0;
+    std::vector<int> openLiterals;   // lines of literals without their closing quote
 };
 FileTokens tokenize(const QString &text);
 

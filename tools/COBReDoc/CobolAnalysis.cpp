@@ -41,7 +41,7 @@ QString ruleText(int rule)
         "Parameter limit exceeded",
         "Unbalanced scope terminator",
         "Copybook missing",
-        "Copybook includes itself",
+        "Copybook includes itself or expands too far",
         "Source is not COBOL or is incomplete",
         "NEXT SENTENCE used",
         "Complexity limit exceeded",

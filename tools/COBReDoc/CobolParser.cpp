@@ -400,25 +400,57 @@ struct Parser
         if (!atEnd() && cur().kind == Tok::Period)
             ++i;
         if (d.level == 88 || d.level == 66) {
+            GroupStack &groups = groupsOf(items);
             items.push_back(std::move(d));
+            groups.size = items.size();
             return;
         }
-        // The group an entry belongs to: the nearest entry above with a lower level.
-        if (d.level != 1 && d.level != 77) {
-            for (int k = int(items.size()) - 1; k >= 0; --k) {
-                const DataItem &above = items[size_t(k)];
-                if (above.level == 88 || above.level == 66)
-                    continue;
-                if (above.section != d.section)
-                    break;
-                if (above.level < d.level) {
-                    d.parent = k;
-                    items[size_t(k)].hasChildren = true;
-                    break;
-                }
-            }
+        // The group an entry belongs to: the nearest entry above with a lower
+        // level, in the same section.
+        GroupStack &groups = groupsOf(items);
+        if (!groups.open.empty() && items[size_t(groups.open.back())].section != d.section)
+            groups.open.clear();
+        while (!groups.open.empty() && items[size_t(groups.open.back())].level >= d.level)
+            groups.open.pop_back();
+        if (d.level != 1 && d.level != 77 && !groups.open.empty()) {
+            d.parent = groups.open.back();
+            items[size_t(d.parent)].hasChildren = true;
         }
+        groups.open.push_back(int(items.size()));
         items.push_back(std::move(d));
+        groups.size = items.size();
+    }
+
+    // The entries that can still become a group: levels rising from the
+    // bottom up. Kept for the list last added to; rebuilt when another list
+    // (another program, a copybook's entries) is being read.
+    struct GroupStack
+    {
+        const std::vector<DataItem> *items = nullptr;
+        size_t size = 0;
+        std::vector<int> open;
+    };
+    GroupStack groupStack;
+
+    GroupStack &groupsOf(const std::vector<DataItem> &items)
+    {
+        GroupStack &g = groupStack;
+        if (!items.empty() && g.items == &items && g.size == items.size())
+            return g;
+        g.items = &items;
+        g.open.clear();
+        for (int k = 0; k < int(items.size()); ++k) {
+            const DataItem &d = items[size_t(k)];
+            if (d.level == 88 || d.level == 66)
+                continue;
+            if (!g.open.empty() && items[size_t(g.open.back())].section != d.section)
+                g.open.clear();
+            while (!g.open.empty() && items[size_t(g.open.back())].level >= d.level)
+                g.open.pop_back();
+            g.open.push_back(k);
+        }
+        g.size = items.size();
+        return g;
     }
 
     static bool isClauseWord(const QString &w)

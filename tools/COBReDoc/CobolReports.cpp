@@ -6,6 +6,7 @@
 #include "TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QSet>
 
@@ -210,14 +211,29 @@ bool loadDefinitions(Settings &settings, const QStringList &folders)
         const QString rules = file("Rules"), metrics = file("Metrics"), specs = file("Specs");
         if (rules.isEmpty() && metrics.isEmpty())
             continue;
-        try {
-            mapDefinitions(settings, rules.isEmpty() ? QStringList() : TextFile::readLines(rules),
-                           metrics.isEmpty() ? QStringList() : TextFile::readLines(metrics),
-                           specs.isEmpty() ? QStringList() : TextFile::readLines(specs));
-            return true;
-        } catch (const EQuenbarError &) {
-            settings.definitions = false;
-        }
+        // Without one of the two the job's ticks would count in no list at all.
+        if (rules.isEmpty() || metrics.isEmpty())
+            throw EFileError(QStringLiteral("The definition folder %1 has %2 but no %3.* file")
+                                 .arg(QDir::toNativeSeparators(dir.absolutePath()),
+                                      QFileInfo(rules.isEmpty() ? metrics : rules).fileName(),
+                                      QLatin1String(rules.isEmpty() ? "Rules" : "Metrics")));
+        const auto read = [](const QString &path) { return path.isEmpty() ? QStringList() : TextFile::readLines(path); };
+        mapDefinitions(settings, read(rules), read(metrics), read(specs));
+        // A file none of whose lines names something this analyser computes
+        // is not a definition file: the run would report nothing.
+        const auto check = [](const QString &path, bool any) {
+            if (!any)
+                throw EConvertError(QStringLiteral("The definition file %1 has no entry this analyser knows")
+                                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        };
+        const auto has = [](const std::vector<int> &of, int none) {
+            return std::any_of(of.begin(), of.end(), [none](int x) { return x != none; });
+        };
+        check(rules, has(settings.ruleOf, 0));
+        check(metrics, has(settings.metricOf, -1));
+        if (!specs.isEmpty())
+            check(specs, has(settings.specOf, 0));
+        return true;
     }
     return false;
 }

@@ -222,7 +222,6 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
         err(QStringLiteral("COBReDoc: ") + e.message());
         return ExitBadParameterFile;
     }
-    loadDefinitions(job.settings, definitionFolders);
     if (!safeRelative(job.inputDir) && job.inputDir != QLatin1String(".")) {
         err(QStringLiteral("COBReDoc: the input folder %1 is not inside the output directory").arg(job.inputDir));
         return ExitBadParameterFile;
@@ -235,6 +234,14 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
         log.add(QStringLiteral("%1 %2 %3").arg(now(), program, line));
         out(program + QStringLiteral(": ") + line);
     };
+    try {
+        loadDefinitions(job.settings, definitionFolders);
+    } catch (const EQuenbarError &e) {
+        log.add(QStringLiteral("%1 %2 %3").arg(now(), program, e.message()));
+        err(program + QStringLiteral(": ") + e.message());
+        log.flush(true);
+        return ExitBadDefinitions;
+    }
 
     QElapsedTimer clock, pollTimer;
     clock.start();

@@ -19,6 +19,7 @@ enum ExitCode {
     ExitBadArguments = 2,
     ExitBadParameterFile = 3,  // missing, unreadable or malformed
     ExitCancelled = 4,         // "Semaphore.xml" appeared
+    ExitBadDefinitions = 5,    // a rules, metrics or specifications file unusable
 };
 
 // The metrics of the definition file "Metrics.COB85", in its order.
@@ -59,7 +60,9 @@ struct Settings
 };
 
 // Reads "Rules.*", "Metrics.*" and "Specs.*" of the first folder that has
-// them and maps their entries; false when none is found.
+// them and maps their entries; false when none is found. Raises
+// EQuenbarError naming the file when one cannot be read or yields no entry,
+// or when the folder lacks the rules or the metrics file.
 bool loadDefinitions(Settings &settings, const QStringList &folders);
 // The mapping of definition lines alone (the first four characters of a
 // metrics line are its code).

@@ -7,11 +7,19 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Cobol {
 
 namespace {
 
 constexpr int kMaxCopyDepth = 16;
+// Copybooks that each copy several others multiply: the lines expanded into
+// one source are bounded by a multiple of the lines of the source and its
+// distinct copybooks (never below a floor), and absolutely.
+constexpr qint64 kCopyLinesFloor = 100000;
+constexpr qint64 kCopyLinesPerLine = 50;
+constexpr qint64 kCopyLinesMax = 1000000;
 
 bool isWordChar(QChar c)
 {
@@ -273,6 +281,7 @@ struct Lexer
         const qsizetype start = pos;
         ++pos;
         const qsizetype n = buf.size();
+        bool closed = false;
         while (pos < n && buf[pos] != u'\n') {
             if (buf[pos] == quote) {
                 if (pos + 1 < n && buf[pos + 1] == quote) {
@@ -280,11 +289,19 @@ struct Lexer
                     continue;
                 }
                 ++pos;
+                closed = true;
                 break;
             }
             ++pos;
         }
         push(Tok::Literal, prefix + buf.mid(start, pos - start));
+        if (!closed) {
+            // The closing quote is missing: the literal ends with its line
+            // (continuation lines are joined already), and so does the
+            // sentence, or it would swallow everything up to the next period.
+            out.openLiterals.push_back(srcLine());
+            push(Tok::Period, QStringLiteral("."));
+        }
     }
 };
 
@@ -454,6 +471,120 @@ QString unquote(const QString &text)
     return text;
 }
 
+// Which REPLACING pair applies at a token. Whole operands sit in a trie of
+// tokens; LEADING and TRAILING parts and ":TAG:" texts in hashes by text,
+// looked up only at the lengths some pair has.
+class ReplacingIndex
+{
+public:
+    enum How { Whole, Partial, Tag };
+    struct Match
+    {
+        int rep = -1;   // index of the pair, -1: none
+        How how = Whole;
+    };
+
+    explicit ReplacingIndex(const std::vector<Replacement> &reps)
+    {
+        m_nodes.emplace_back();
+        for (int k = 0; k < int(reps.size()); ++k) {
+            const Replacement &r = reps[size_t(k)];
+            if (r.from.empty())
+                continue;
+            const QString &first = r.from.front().text;
+            if (r.leading || r.trailing) {
+                add(r.leading ? m_leading : m_trailing, first, k);
+                continue;
+            }
+            int node = 0;
+            for (const Token &t : r.from) {
+                const Key key{t.kind, t.text};
+                auto it = m_nodes[size_t(node)].next.constFind(key);
+                if (it == m_nodes[size_t(node)].next.constEnd()) {
+                    m_nodes.emplace_back();
+                    it = m_nodes[size_t(node)].next.insert(key, int(m_nodes.size()) - 1);
+                }
+                node = it.value();
+            }
+            int &rep = m_nodes[size_t(node)].rep;
+            if (rep < 0)
+                rep = k;
+            if (r.from.size() == 1 && first.size() > 2 && first.startsWith(u':') && first.endsWith(u':'))
+                add(m_tags, first, k);
+        }
+    }
+
+    Match match(const std::vector<Token> &src, size_t at) const
+    {
+        Match best;
+        const auto consider = [&best](int rep, How how) {
+            if (rep >= 0 && (best.rep < 0 || rep < best.rep)) {
+                best.rep = rep;
+                best.how = how;
+            }
+        };
+        int node = 0;
+        for (size_t k = at; k < src.size(); ++k) {
+            const auto &next = m_nodes[size_t(node)].next;
+            const auto it = next.constFind(Key{src[k].kind, src[k].text});
+            if (it == next.constEnd())
+                break;
+            node = it.value();
+            consider(m_nodes[size_t(node)].rep, Whole);
+        }
+        const Token &t = src[at];
+        if (t.kind != Tok::Word)
+            return best;
+        const QString &w = t.text;
+        for (const int len : m_leading.lengths)
+            if (len < w.size())
+                consider(m_leading.reps.value(w.left(len), -1), Partial);
+        for (const int len : m_trailing.lengths)
+            if (len < w.size())
+                consider(m_trailing.reps.value(w.right(len), -1), Partial);
+        if (!m_tags.lengths.empty() && w.contains(u':')) {
+            for (qsizetype p = w.indexOf(u':'); p >= 0; p = w.indexOf(u':', p + 1))
+                for (const int len : m_tags.lengths)
+                    if (p + len <= w.size() && w[p + len - 1] == u':')
+                        consider(m_tags.reps.value(w.mid(p, len), -1), Tag);
+        }
+        return best;
+    }
+
+private:
+    struct Key
+    {
+        Tok kind;
+        QString text;
+        bool operator==(const Key &o) const { return kind == o.kind && text == o.text; }
+        friend size_t qHash(const Key &k, size_t seed = 0) { return qHash(k.text, seed) ^ size_t(k.kind); }
+    };
+
+    struct Node
+    {
+        QHash<Key, int> next;
+        int rep = -1;   // the first pair whose operand ends here
+    };
+    // Texts of one kind of pair: the first pair per text, and the lengths in use.
+    struct ByText
+    {
+        QHash<QString, int> reps;
+        std::vector<int> lengths;
+    };
+
+    static void add(ByText &into, const QString &text, int rep)
+    {
+        if (into.reps.contains(text))
+            return;
+        into.reps.insert(text, rep);
+        if (std::find(into.lengths.begin(), into.lengths.end(), int(text.size())) == into.lengths.end())
+            into.lengths.push_back(int(text.size()));
+    }
+
+    std::vector<Node> m_nodes;
+    ByText m_leading, m_trailing, m_tags;
+};
+
 struct Expander
 {
     CopyLibrary &library;
@@ -461,6 +592,16 @@ struct Expander
     const Checkpoint &checkpoint;
     QStringList stack;   // copybook paths being expanded
     int sinceCheck = 0;
+    int sourceLines = 0;
+    qint64 distinctLines = 0;   // lines of the distinct copybooks met
+    QSet<QString> met;          // copybook paths
+    QSet<QString> listed;       // names in out.copybooks
+    bool exhausted = false;     // the bound was reached: no further COPY is expanded
+
+    qint64 copyBudget() const
+    {
+        return qMin(kCopyLinesMax, qMax(kCopyLinesFloor, kCopyLinesPerLine * (sourceLines + distinctLines)));
+    }
 
     // Reads one operand: pseudo-text "== ... ==" or a single token.
     bool operand(const std::vector<Token> &t, size_t &i, std::vector<Token> &into)
@@ -486,66 +627,44 @@ struct Expander
         return true;
     }
 
-    static bool sameTokens(const std::vector<Token> &a, size_t at, const std::vector<Token> &b)
-    {
-        if (at + b.size() > a.size())
-            return false;
-        for (size_t k = 0; k < b.size(); ++k)
-            if (a[at + k].kind != b[k].kind || a[at + k].text != b[k].text)
-                return false;
-        return true;
-    }
-
+    // Applies the pairs in one pass: at each token the first pair (in
+    // written order) that matches wins. The pairs are indexed so that a
+    // REPLACE of many pairs costs a few lookups per token, not one test per pair.
     std::vector<Token> applyReplacing(const std::vector<Token> &src, const std::vector<Replacement> &reps)
     {
         if (reps.empty())
             return src;
+        const ReplacingIndex index(reps);
         std::vector<Token> result;
         result.reserve(src.size());
         for (size_t i = 0; i < src.size();) {
-            bool done = false;
-            for (const Replacement &r : reps) {
-                if (r.from.empty())
-                    continue;
-                const Token &t = src[i];
-                if (r.leading || r.trailing) {
-                    const QString &part = r.from.front().text;
-                    if (t.kind == Tok::Word && t.text.size() > part.size()
-                        && (r.leading ? t.text.startsWith(part) : t.text.endsWith(part))) {
-                        Token nt = t;
-                        const QString by = r.to.empty() ? QString() : r.to.front().text;
-                        nt.text = r.leading ? by + t.text.mid(part.size()) : t.text.left(t.text.size() - part.size()) + by;
-                        result.push_back(std::move(nt));
-                        ++i;
-                        done = true;
-                        break;
-                    }
-                    continue;
-                }
-                if (sameTokens(src, i, r.from)) {
-                    for (const Token &b : r.to) {
-                        Token nt = b;
-                        nt.line = t.line;
-                        result.push_back(std::move(nt));
-                    }
-                    i += r.from.size();
-                    done = true;
-                    break;
-                }
-                // A tag such as :PFX: inside a word is replaced as text.
-                const QString &tag = r.from.front().text;
-                if (r.from.size() == 1 && tag.size() > 2 && tag.startsWith(u':') && tag.endsWith(u':')
-                    && t.kind == Tok::Word && t.text.contains(tag)) {
-                    Token nt = t;
-                    nt.text.replace(tag, r.to.empty() ? QString() : r.to.front().text);
-                    result.push_back(std::move(nt));
-                    ++i;
-                    done = true;
-                    break;
-                }
-            }
-            if (!done)
+            const ReplacingIndex::Match m = index.match(src, i);
+            if (m.rep < 0) {
                 result.push_back(src[i++]);
+                continue;
+            }
+            const Replacement &r = reps[size_t(m.rep)];
+            const Token &t = src[i];
+            const QString by = r.to.empty() ? QString() : r.to.front().text;
+            if (m.how == ReplacingIndex::Partial) {
+                const QString &part = r.from.front().text;
+                Token nt = t;
+                nt.text = r.leading ? by + t.text.mid(part.size()) : t.text.left(t.text.size() - part.size()) + by;
+                result.push_back(std::move(nt));
+                ++i;
+            } else if (m.how == ReplacingIndex::Tag) {
+                Token nt = t;
+                nt.text.replace(r.from.front().text, by);
+                result.push_back(std::move(nt));
+                ++i;
+            } else {
+                for (const Token &b : r.to) {
+                    Token nt = b;
+                    nt.line = t.line;
+                    result.push_back(std::move(nt));
+                }
+                i += r.from.size();
+            }
         }
         return result;
     }
@@ -558,6 +677,8 @@ struct Expander
     void include(const QString &name, const QString &lib, const std::vector<Replacement> &reps, int line, int depth,
                  bool optional)
     {
+        if (exhausted)
+            return;
         const QString path = library.resolve(name, lib);
         if (path.isEmpty()) {
             if (!optional)
@@ -574,8 +695,28 @@ struct Expander
             problem(RuleMissingCopybook, line, QStringLiteral("Copybook %1 cannot be read").arg(name));
             return;
         }
-        if (!out.copybooks.contains(name))
+        if (!met.contains(path)) {
+            met.insert(path);
+            distinctLines += file->counts.lines;
+            if (!file->openLiterals.empty())
+                problem(RuleNotCobol, line,
+                        QStringLiteral("Copybook %1: literal without its closing quote on line %2")
+                            .arg(name)
+                            .arg(file->openLiterals.front()));
+        }
+        if (out.copybookLines + file->counts.lines > copyBudget()) {
+            exhausted = true;
+            problem(RuleRecursiveCopybook, line,
+                    QStringLiteral("Copybook %1 not expanded: the copybooks would add more than %2 lines to this source; "
+                                   "no further COPY is expanded")
+                        .arg(name)
+                        .arg(copyBudget()));
+            return;
+        }
+        if (!listed.contains(name)) {
+            listed.insert(name);
             out.copybooks << name;
+        }
         out.copybookLines += file->counts.lines;
         std::vector<Token> tokens = applyReplacing(file->tokens, reps);
         for (Token &t : tokens) {
@@ -717,7 +858,16 @@ SourceText readSource(const QString &text, CopyLibrary &library, const Checkpoin
     out.freeFormat = file.freeFormat;
     out.garbage = file.garbage;
     out.tokens.reserve(file.tokens.size() + file.tokens.size() / 4);
-    Expander expander{library, out, checkpoint, {}, 0};
+    Expander expander{library, out, checkpoint, {}, 0, file.counts.lines, 0, {}, {}, false};
+    // Text that is not COBOL may leave a literal open on every line: name a few.
+    constexpr size_t kOpenLiteralsNamed = 20;
+    for (size_t k = 0; k < file.openLiterals.size() && k < kOpenLiteralsNamed; ++k)
+        expander.problem(RuleNotCobol, file.openLiterals[k],
+                         QStringLiteral("Literal without its closing quote; it ends with its line"));
+    if (file.openLiterals.size() > kOpenLiteralsNamed)
+        expander.problem(RuleNotCobol, file.openLiterals[kOpenLiteralsNamed],
+                         QStringLiteral("%1 more literals without their closing quote")
+                             .arg(file.openLiterals.size() - kOpenLiteralsNamed));
     expander.expand(file.tokens, 0);
     applyReplaceStatements(out, expander);
     return out;
