@@ -216,6 +216,8 @@ private slots:
     void exportRows();
     void interfaces();
     void metricsLayout();
+    void quality_data();
+    void quality();
     void defiLayout();
     void specLayout();
     void exampleSystem();
@@ -241,15 +243,16 @@ void TestCobol::constructs_data()
     QTest::newRow("nested IF") << QStringList{"MAIN-PARA.", "    IF WS-A = 1", "       IF WS-B = 2 OR WS-B = 3",
                                               "          MOVE 1 TO WS-A", "       END-IF", "    ELSE", "       MOVE 2 TO WS-B",
                                               "    END-IF", "    STOP RUN."}
-                               << 5 << 4 << 2 << QList<int>{RuleLiteralComparison};
+                               << 5 << 4 << 2 << QList<int>{RuleLiteralComparison, RuleUninitialised, RuleUninitialised};
     QTest::newRow("GO TO") << QStringList{"MAIN-PARA.", "    GO TO END-PARA.", "END-PARA.", "    STOP RUN."}
                            << 2 << 1 << 0 << QList<int>{RuleGoTo};
     QTest::newRow("ALTER") << QStringList{"MAIN-PARA.", "    ALTER SW-PARA TO PROCEED TO END-PARA", "    GO TO SW-PARA.",
                                           "SW-PARA.", "    GO TO MAIN-PARA.", "END-PARA.", "    STOP RUN."}
                            << 4 << 1 << 0 << QList<int>{RuleGoTo, RuleGoTo, RuleAlter};
-    QTest::newRow("PERFORM THRU") << QStringList{"MAIN-PARA.", "    PERFORM A-PARA THRU B-PARA", "    STOP RUN.",
-                                                 "A-PARA.", "    MOVE 1 TO WS-A.", "B-PARA.", "    EXIT."}
-                                  << 4 << 1 << 0 << QList<int>{RulePerformThru};
+    QTest::newRow("PERFORM THRU without sections")
+        << QStringList{"MAIN-PARA.", "    PERFORM A-PARA THRU B-PARA", "    STOP RUN.", "A-PARA.", "    MOVE 1 TO WS-A.",
+                       "B-PARA.", "    EXIT."}
+        << 4 << 1 << 0 << QList<int>{};
     QTest::newRow("EVALUATE without WHEN OTHER")
         << QStringList{"MAIN-PARA.", "    EVALUATE WS-A", "      WHEN 1 MOVE 1 TO WS-B", "      WHEN 2 WHEN 3",
                        "         MOVE 2 TO WS-B", "    END-EVALUATE", "    STOP RUN."}
@@ -280,7 +283,7 @@ void TestCobol::constructs_data()
                                                         "        ON SIZE ERROR MOVE 0 TO WS-A",
                                                         "        NOT ON SIZE ERROR MOVE 1 TO WS-B", "    END-COMPUTE",
                                                         "    STOP RUN."}
-                                         << 4 << 3 << 1 << QList<int>{};
+                                         << 4 << 3 << 1 << QList<int>{RuleUninitialised};
     QTest::newRow("EXEC CICS kept whole") << QStringList{"MAIN-PARA.",
                                                          "    EXEC CICS LINK PROGRAM('SUBPGM') COMMAREA(WS-A)",
                                                          "         IF GO TO END-IF END-EXEC", "    EXEC CICS RETURN END-EXEC."}
@@ -337,6 +340,17 @@ void TestCobol::statementRules_data()
                     "    STOP RUN."})
         << int(RuleNestedIf) << QList<int>{};
 
+    QTest::newRow("PERFORM THRU within a section, or across sections")
+        << program({"MAIN SECTION.", "M1.", "    PERFORM A1 THRU A2", "    PERFORM A1 THRU B1", "    PERFORM A-SEC THRU B-SEC",
+                    "    PERFORM A-SEC THRU A2", "    SORT SORT-FILE ON ASCENDING KEY WS-A INPUT PROCEDURE A1 THRU B1",
+                    "       GIVING OUT-FILE", "    STOP RUN.", "A-SEC SECTION.", "A1.", "    MOVE 1 TO WS-A.", "A2.",
+                    "    EXIT.", "B-SEC SECTION.", "B1.", "    MOVE 2 TO WS-B."})
+        << int(RulePerformThru) << QList<int>{11, 12};
+    QTest::newRow("PERFORM THRU from paragraphs before the first section into one")
+        << program({"MAIN-PARA.", "    PERFORM P1 THRU S1", "    STOP RUN.", "P1.", "    MOVE 1 TO WS-A.", "S-SEC SECTION.",
+                    "S1.", "    MOVE 1 TO WS-B."})
+        << int(RulePerformThru) << QList<int>{9};
+
     QTest::newRow("STOP RUN in a program called with USING")
         << fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. SUBPROG.", "DATA DIVISION.", "LINKAGE SECTION.",
                         "01  LK-A PIC X.", "PROCEDURE DIVISION USING LK-A.", "MAIN-PARA.", "    IF LK-A = SPACE",
@@ -347,6 +361,16 @@ void TestCobol::statementRules_data()
                         "    CALL 'INNER'", "    STOP RUN.", "IDENTIFICATION DIVISION.", "PROGRAM-ID. INNER.",
                         "PROCEDURE DIVISION.", "I1.", "    STOP RUN.", "END PROGRAM INNER.", "END PROGRAM OUTER."})
         << int(RuleStopRunInSubprogram) << QList<int>{11};
+    QTest::newRow("STOP RUN in a main program given its PARM text")
+        << fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. BATCHMN.", "DATA DIVISION.", "LINKAGE SECTION.",
+                        "01  PARM-AREA.", "    05  PARM-LEN PIC S9(4) COMP.", "    05  PARM-TEXT PIC X(100).",
+                        "PROCEDURE DIVISION USING PARM-AREA.", "MAIN-PARA.", "    STOP RUN."})
+        << int(RuleStopRunInSubprogram) << QList<int>{};
+    QTest::newRow("STOP RUN in a program given a record that is no PARM text")
+        << fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. SUBREC.", "DATA DIVISION.", "LINKAGE SECTION.",
+                        "01  LK-REC.", "    05  LK-AMOUNT PIC S9(7)V99 COMP-3.", "    05  LK-TEXT PIC X(10).",
+                        "PROCEDURE DIVISION USING LK-REC.", "MAIN-PARA.", "    STOP RUN."})
+        << int(RuleStopRunInSubprogram) << QList<int>{10};
     QTest::newRow("STOP RUN in the main program, GOBACK in a called one")
         << fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. ONE.", "PROCEDURE DIVISION.", "P1.", "    CALL 'TWO'",
                         "    STOP RUN.", "IDENTIFICATION DIVISION.", "PROGRAM-ID. TWO.", "DATA DIVISION.",
@@ -378,21 +402,46 @@ void TestCobol::statementRules_data()
                     "    DISPLAY WS-P", "    MOVE 'AB' TO WS-X", "    STOP RUN."},
                    {"01  WS-N PIC 9(4) COMP.", "01  WS-GRP.", "    05  WS-P PIC S9(5)V99 COMP-3.", "    05  WS-X PIC X(4)."})
         << int(RuleUninitialised) << QList<int>{14, 15};
-    // Read first, stored into later: any statement of the program counts.
-    QTest::newRow("numeric items some statement stores into")
-        << program({"MAIN-PARA.", "    DISPLAY WS-C1 WS-C2 WS-C3 WS-C4 WS-C5 WS-C6",
-                    "    DISPLAY WS-C7 WS-C8 WS-C9 WS-G1 WS-G2 WS-R1 WS-SQL", "    MOVE WS-C1 TO WS-C2",
-                    "    SUBTRACT 1 FROM WS-C3", "    MULTIPLY 2 BY WS-C4", "    DIVIDE 2 INTO WS-C5",
+    QTest::newRow("numeric items stored into before they are read")
+        << program({"MAIN-PARA.", "    MOVE WS-C1 TO WS-C2", "    SUBTRACT 1 FROM WS-C1 GIVING WS-C3",
+                    "    MULTIPLY 2 BY WS-C1 GIVING WS-C4", "    DIVIDE 2 INTO WS-C1 GIVING WS-C5",
                     "    ACCEPT WS-C6 FROM DATE", "    PERFORM VARYING WS-C7 FROM 1 BY 1 UNTIL WS-C7 > WS-C1",
                     "       CONTINUE", "    END-PERFORM", "    SET WS-C8-ON TO TRUE",
                     "    UNSTRING WS-S DELIMITED BY SPACE INTO WS-S2 COUNT IN WS-C9", "    INITIALIZE WS-GRP",
-                    "    CALL 'SUBPGM' USING WS-REC", "    EXEC SQL SELECT 1 INTO :WS-SQL FROM T1 END-EXEC",
-                    "    STOP RUN."},
+                    "    CALL 'SUBPGM' USING WS-REC WS-C10", "    EXEC SQL SELECT 1 INTO :WS-SQL FROM T1 END-EXEC",
+                    "    DISPLAY WS-C1 WS-C2 WS-C3 WS-C4 WS-C5 WS-C6",
+                    "    DISPLAY WS-C7 WS-C8 WS-C9 WS-G1 WS-G2 WS-R1 WS-SQL WS-C10", "    STOP RUN."},
                    {"01  WS-C1 PIC 9(3) VALUE 0.", "01  WS-C2 PIC 9(3).", "01  WS-C3 PIC S9(3) COMP.",
                     "01  WS-C4 PIC 9(3).", "01  WS-C5 PIC 9(3).", "01  WS-C6 PIC 9(6).", "01  WS-C7 PIC 9(3).",
                     "01  WS-C8 PIC 9.", "    88  WS-C8-ON VALUE 1.", "01  WS-C9 PIC 9(3).", "01  WS-S PIC X(8) VALUE SPACES.",
                     "01  WS-S2 PIC X(8).", "01  WS-GRP.", "    05  WS-G1 PIC 9(3).", "    05  WS-G2 PIC 9(3) COMP-3.",
-                    "01  WS-REC.", "    05  WS-R1 PIC 9(3).", "01  WS-SQL PIC S9(9) COMP."})
+                    "01  WS-REC.", "    05  WS-R1 PIC 9(3).", "01  WS-SQL PIC S9(9) COMP.", "01  WS-C10 PIC 9(3)."})
+        << int(RuleUninitialised) << QList<int>{};
+    // The paths that reach a read: later stores, stores in paragraphs not
+    // performed yet, or in a paragraph only skipped over, do not count.
+    const QStringList flowData{"01  WS-N PIC 9(4) COMP.", "01  WS-M PIC 9(4).", "01  WS-DONE PIC 9.", "01  WS-EOF PIC 9."};
+    QTest::newRow("arithmetic on an item nothing stored into uses its value")
+        << program({"MAIN-PARA.", "    ADD 1 TO WS-N", "    SUBTRACT WS-N FROM WS-M ROUNDED", "    STOP RUN."}, flowData)
+        << int(RuleUninitialised) << QList<int>{13, 14};
+    QTest::newRow("read first, stored into later")
+        << program({"MAIN-PARA.", "    DISPLAY WS-N", "    MOVE 1 TO WS-N", "    STOP RUN."}, flowData)
+        << int(RuleUninitialised) << QList<int>{13};
+    QTest::newRow("stored by a paragraph performed after the one that reads")
+        << program({"MAIN-PARA.", "    PERFORM CALC-PARA", "    PERFORM INIT-PARA", "    STOP RUN.", "INIT-PARA.",
+                    "    MOVE 0 TO WS-N.", "CALC-PARA.", "    ADD 1 TO WS-N", "    COMPUTE WS-M = WS-N * 2."},
+                   flowData)
+        << int(RuleUninitialised) << QList<int>{19};
+    QTest::newRow("reached by GO TO past the store")
+        << program({"MAIN-PARA.", "    GO TO SHOW-PARA.", "SET-PARA.", "    MOVE 1 TO WS-N.", "SHOW-PARA.",
+                    "    DISPLAY WS-N", "    STOP RUN."},
+                   flowData)
+        << int(RuleUninitialised) << QList<int>{17};
+    QTest::newRow("stored on a path that reaches the read")
+        << program({"MAIN-PARA.", "    PERFORM INIT-PARA", "    ADD 1 TO WS-N", "    IF WS-N = 2 MOVE 1 TO WS-M END-IF",
+                    "    DISPLAY WS-M", "    PERFORM UNTIL WS-DONE = 1", "       MOVE 1 TO WS-DONE", "    END-PERFORM",
+                    "    PERFORM LOOP-PARA UNTIL WS-EOF = 1", "    GO TO END-PARA.", "INIT-PARA.", "    MOVE 0 TO WS-N.",
+                    "LOOP-PARA.", "    MOVE 1 TO WS-EOF.", "END-PARA.", "    STOP RUN.", "DEAD-PARA.", "    DISPLAY WS-N WS-M."},
+                   flowData)
         << int(RuleUninitialised) << QList<int>{};
     QTest::newRow("group values, tables, overlays, shared and linkage items")
         << program({"MAIN-PARA.", "    DISPLAY WS-V1 WS-T1 (1) WS-OV-N WS-EXT LK-N", "    MOVE 'ABCD' TO WS-OV", "    GOBACK."},
@@ -792,38 +841,149 @@ void TestCobol::interfaces()
     QCOMPARE(batch.parsed.programs[1].nesting, 0);
 }
 
+// A metrics file as module ranking reads it: the family and keys from the
+// bottom up (quality, complexity, then the size lines above), then the
+// values of one file by those keys.
+struct Ranked
+{
+    QString qualityKey, complexityKey, sizeKey;
+    QString size, complexity, quality;
+};
+
+Ranked rankingRead(const QStringList &lines)
+{
+    Ranked r;
+    const auto key = [](const QString &l) { return l.section(u'>', 0, 0); };
+    for (qsizetype k = lines.size() - 1; k >= 0; --k) {
+        const QString low = lines[k].toLower();
+        if (r.qualityKey.isEmpty()) {
+            if (low.contains(QStringLiteral("program")) && low.contains(QStringLiteral("quality")))
+                r.qualityKey = key(lines[k]);
+        } else if (r.complexityKey.isEmpty()) {
+            if (low.contains(QStringLiteral("complexity")) && low.contains(QStringLiteral("program")))
+                r.complexityKey = key(lines[k]);
+        } else if (low.contains(QStringLiteral("number of statements"))) {
+            r.sizeKey = key(lines[k]);
+        } else if (!r.sizeKey.isEmpty()) {
+            break;
+        }
+    }
+    const auto value = [](const QString &l) { return l.section(u'>', 1).trimmed().section(u' ', 0, 0); };
+    for (qsizetype k = lines.size() - 1; k >= 0 && !r.sizeKey.isEmpty(); --k) {
+        if (lines[k].startsWith(r.qualityKey))
+            r.quality = value(lines[k]);
+        else if (lines[k].startsWith(r.complexityKey))
+            r.complexity = value(lines[k]);
+        else if (lines[k].startsWith(r.sizeKey)) {
+            r.size = value(lines[k]);
+            break;
+        }
+    }
+    return r;
+}
+
+// The metric lines with a code: code -> (description, value).
+QMap<QString, QPair<QString, QString>> codedLines(const QStringList &lines)
+{
+    QMap<QString, QPair<QString, QString>> out;
+    for (const QString &l : lines)
+        if (l.contains(QStringLiteral("= >")) && !l.startsWith(u' '))
+            out.insert(l.left(4).trimmed(),
+                       {l.mid(5).section(QStringLiteral("= >"), 0, 0).trimmed(), l.section(QStringLiteral("= >"), 1).trimmed()});
+    return out;
+}
+
 void TestCobol::metricsLayout()
 {
     Library lib;
     const QString text = program({"MAIN-PARA.", "    IF WS-A = 1 MOVE 1 TO WS-B END-IF", "    GO TO END-PARA.",
                                   "END-PARA.", "    STOP RUN."});
-    Settings all = defaultSettings();
-    const SourceAnalysis a = analyseSource(text, lib.lib, all, false);
-    const QStringList lines = metricsLines(a.metrics, all, QStringLiteral("T"));
-    // The ranking reads from the bottom: the quality key, then the complexity
-    // key above it, then the size key "number of statements" above that.
-    QVERIFY(lines.last().toLower().contains(QStringLiteral("program")) && lines.last().toLower().contains(QStringLiteral("quality")));
-    int complexity = -1, size = -1;
-    for (int k = int(lines.size()) - 1; k >= 0; --k) {
-        const QString low = lines[k].toLower();
-        if (complexity < 0 && low.contains(QStringLiteral("complexity")) && low.contains(QStringLiteral("program")))
-            complexity = k;
-        if (complexity >= 0 && size < 0 && low.contains(QStringLiteral("number of statements")))
-            size = k;
+    // The lists the shell ticks: the examples' definition files.
+    Settings s = defaultSettings();
+    QVERIFY(loadDefinitions(s, {QStringLiteral(QUENBAR_EXAMPLES_DIR "/Tools/Maintain/Quenbar/COB85ReDoc")}));
+    const QStringList entries = TextFile::readLines(QStringLiteral(QUENBAR_EXAMPLES_DIR "/Tools/Maintain/Quenbar/COB85ReDoc/Metrics.COB85"));
+    const SourceAnalysis a = analyseSource(text, lib.lib, s, false);
+    const QStringList lines = metricsLines(a.metrics, s, QStringLiteral("T"));
+    // Every entry ticked is shown under its code and with its description, and nothing else is.
+    const auto coded = codedLines(lines);
+    QCOMPARE(coded.size(), entries.size());
+    for (const QString &e : entries)
+        QCOMPARE(coded.value(e.left(4)).first, e.mid(5));
+    QCOMPARE(coded.value("STMT").second, QStringLiteral("4"));
+    QCOMPARE(coded.value("LOCS").second, QString::number(a.metrics.code));
+    QCOMPARE(coded.value("COMM").second, QStringLiteral("0.000"));   // comment lines per statement
+    QCOMPARE(coded.value("CONF").second, QString::number(a.metrics.conformity, 'f', 3));
+    // Size lines before complexity lines before quality lines.
+    QStringList order;
+    for (const QString &l : lines)
+        if (coded.contains(l.left(4).trimmed()))
+            order << l.left(4);
+    QCOMPARE(order, (QStringList{"STMT", "PARA", "LOCS", "COMM", "FILE", "NEST", "CYCL", "CALL", "CMTQ", "STRQ", "MODQ", "CONF"}));
+    // The ranking finds its three lines, with the values of the program.
+    const Ranked r = rankingRead(lines);
+    QCOMPARE(r.sizeKey.section(u' ', 1).section(u'=', 0, 0).simplified().toLower(), QStringLiteral("number of statements"));
+    QCOMPARE(r.size, QStringLiteral("4"));
+    QCOMPARE(r.complexity, QString::number(a.metrics.complexity, 'f', 3));
+    QCOMPARE(r.quality, QString::number(a.metrics.quality, 'f', 3));
+    QCOMPARE(r.complexityKey.section(u'=', 0, 0).simplified(), QStringLiteral("Program complexity"));
+
+    // Weight 0 leaves a metric out; the ranking lines stay.
+    s.weights = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3};
+    const SourceAnalysis b = analyseSource(text, lib.lib, s, false);
+    const QStringList few = metricsLines(b.metrics, s, QStringLiteral("T"));
+    QCOMPARE(codedLines(few).keys(), (QStringList{"CONF", "STMT"}));
+    QCOMPARE(rankingRead(few).size, QStringLiteral("4"));
+    QCOMPARE(rankingRead(few).quality, QString::number(b.metrics.conformity, 'f', 3));
+}
+
+// Program quality measures the program: conformity, structuredness,
+// commenting and modularity, weighted as the job says, and with the weights
+// a loaded definition list has when the job weights none of them.
+void TestCobol::quality_data()
+{
+    QTest::addColumn<QStringList>("metrics");   // the definition file's entries
+    QTest::addColumn<QString>("weights");
+
+    const QStringList withQuality{"STMT Number of executable statements", "CYCL Cyclomatic complexity (McCabe)",
+                                  "CMTQ Degree of commenting", "STRQ Degree of structuredness",
+                                  "MODQ Degree of modularity", "CONF Degree of conformity to the rules"};
+    QTest::newRow("definitions without quality metrics") << withQuality.mid(0, 2) << QStringLiteral("11");
+    QTest::newRow("quality metrics all off") << withQuality << QStringLiteral("110000");
+    QTest::newRow("quality metrics at their default") << withQuality << QStringLiteral("111111");
+    QTest::newRow("no weights in the job") << withQuality << QString();
+}
+
+void TestCobol::quality()
+{
+    QFETCH(QStringList, metrics);
+    QFETCH(QString, weights);
+    Settings s = defaultSettings();
+    mapDefinitions(s, TextFile::readLines(QStringLiteral(QUENBAR_EXAMPLES_DIR "/Tools/Maintain/Quenbar/COB85ReDoc/Rules.COB85")),
+                   metrics, {});
+    for (const QChar c : weights)
+        s.weights.push_back(c.digitValue());
+    Library lib;
+    const QStringList clean{"MAIN-PARA.", "*> The main line", "    PERFORM WORK-PARA", "    GOBACK.", "WORK-PARA.",
+                            "    MOVE 1 TO WS-A."};
+    const QStringList tangled{"MAIN-PARA.", "    ALTER X-PARA TO PROCEED TO END-PARA", "    GO TO X-PARA.", "X-PARA.",
+                              "    GO TO MAIN-PARA.", "END-PARA.", "    IF WS-A = 7 MOVE 1 TO WS-B", "    GO TO MAIN-PARA."};
+    const Metrics good = analyseSource(program(clean), lib.lib, s, false).metrics;
+    const Metrics bad = analyseSource(program(tangled), lib.lib, s, false).metrics;
+    // Each part counts once: the mean of the four degrees.
+    for (const Metrics &m : {good, bad})
+        QCOMPARE(QString::number(m.quality, 'f', 6),
+                 QString::number((m.commenting + m.structuredness + m.modularity + m.conformity) / 4, 'f', 6));
+    QVERIFY(bad.quality < good.quality);
+    QVERIFY(bad.quality < 0.5);
+    QVERIFY(bad.complexity > 0);
+    // The summary the compound metrics read carries it too.
+    QVERIFY(summaryXml(bad, "P", "S", "2026-01-01").join(u'\n').contains(
+        QStringLiteral(">%1</Program_Quality>").arg(QString::number(bad.quality, 'f', 2))));
+    // Weighted by the job, only the weighted parts count.
+    if (metrics.size() > 2) {
+        s.weights = {1, 1, 0, 0, 0, 2};
+        QCOMPARE(analyseSource(program(tangled), lib.lib, s, false).metrics.quality, bad.conformity);
     }
-    QVERIFY(complexity > 0 && size > 0 && size < complexity);
-    const auto valueOf = [&](int k) { return lines[k].section(u'>', 1).trimmed().section(u' ', 0, 0); };
-    QCOMPARE(valueOf(size), QStringLiteral("4"));
-    QCOMPARE(lines[size].section(u' ', 1).section(u'=', 0, 0).simplified(), QStringLiteral("Number of statements"));
-    // Metrics with weight 0 are left out; the quality follows the weights.
-    Settings conformOnly = defaultSettings();
-    conformOnly.weights = {1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0};
-    const SourceAnalysis b = analyseSource(text, lib.lib, conformOnly, false);
-    const QStringList few = metricsLines(b.metrics, conformOnly, QStringLiteral("T"));
-    QCOMPARE(few.filter(QStringLiteral("= >")).size(), 5);   // LINE, STMT, CPLX, CONF, QUAL
-    QCOMPARE(few.last().section(u'>', 1).trimmed(), QString::number(b.metrics.conformity, 'f', 3));
-    QCOMPARE(few.filter(QStringLiteral("CPLX")).value(0).section(u'>', 1).trimmed(), QStringLiteral("0.000"));
-    QVERIFY(b.metrics.conformity < 1.0);
 }
 
 void TestCobol::defiLayout()
@@ -1242,13 +1402,13 @@ void TestCobol::definitions()
     QCOMPARE(s.ruleOf, (std::vector<int>{RuleGoTo, RuleAlter, RulePerformThru, RuleFallThrough, RuleNestedIf,
                                          RuleStopRunInSubprogram, RuleLiteralComparison, RuleMissingCopybook,
                                          RuleDeadParagraph, RuleUninitialised}));
-    // STMT NEST CYCL PARA LOCS COMM CALL FILE
-    QCOMPARE(s.metricOf, (std::vector<int>{3, 7, 6, 4, 1, 2, 8, 14}));
+    // STMT NEST CYCL PARA LOCS COMM CALL FILE CMTQ STRQ MODQ CONF: the analyser's own codes.
+    QCOMPARE(s.metricOf, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     QCOMPARE(s.specOf.size(), size_t(5));
     // GO TO unticked, ALTER ticked under its own name; EVALUATE without WHEN
     // OTHER is not in the list and not reported; input faults always are.
     s.rules = {false, true, true, true, true, true, true, true, true, true};
-    s.weights = {3, 0, 0, 0, 0, 0, 0, 0};
+    s.weights = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Library lib;
     const SourceAnalysis a = analyseSource(
         program({"MAIN-PARA.", "    ALTER X-PARA TO PROCEED TO MAIN-PARA", "    GO TO X-PARA.", "X-PARA.", "    GO TO MAIN-PARA.",
@@ -1262,8 +1422,8 @@ void TestCobol::definitions()
     QCOMPARE(unset->ruleName, QStringLiteral("R010 Numeric field used without initialisation"));
     QVERIFY(defiLines(a, QStringLiteral("M\\p.cbl")).join(u'\n').contains(QStringLiteral("| PROB | R002 ALTER statement used")));
     const QStringList met = metricsLines(a.metrics, s, QStringLiteral("T")).filter(QStringLiteral("= >"));
-    QCOMPARE(met.size(), 3);   // STMT, then the program complexity and quality
-    QVERIFY(met[0].startsWith(QLatin1String("STMT Number of statements")));
+    QCOMPARE(met.size(), 4);   // STMT, then the ranking's statements, complexity and quality
+    QVERIFY(met[0].startsWith(QLatin1String("STMT Number of executable statements")));
 }
 
 // A definition file that yields no entry, or a folder without its rules or

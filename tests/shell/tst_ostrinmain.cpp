@@ -750,9 +750,9 @@ void TestOstrinMain::languageSelectionFillsLists()
     // Every list from the example definition files, all ticked, weights normal.
     QCOMPARE(w->CheckListBoxRules->count(), 10);
     QCOMPARE(w->CheckListBoxRules->item(0)->data(Qt::UserRole).toString(), QString("R001 GO TO statement used"));
-    QCOMPARE(w->CheckListBoxMetrics->count(), 8);
+    QCOMPARE(w->CheckListBoxMetrics->count(), 12);
     QVERIFY(w->CheckListBoxMetrics->item(2)->text().contains("CYCL Cyclomatic complexity"));
-    QCOMPARE(weights(w), QStringList(8, "1"));
+    QCOMPARE(weights(w), QStringList(12, "1"));
     QCOMPARE(w->CheckListBoxSpecs->count(), 5);
     QCOMPARE(w->CheckListBoxFunctab->count(), 7);
     for (QListWidget *l : {w->CheckListBoxRules, w->CheckListBoxMetrics, w->CheckListBoxSpecs, w->CheckListBoxFunctab})

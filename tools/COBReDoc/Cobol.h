@@ -146,6 +146,8 @@ struct ProcRef
     QString target;
     QString thru;
     int line = 0;
+    bool statement = true;   // by its own verb: not a SORT procedure, not a CICS LINK or XCTL
+    bool repeated = false;   // PERFORM ... TIMES, UNTIL or VARYING
 };
 
 struct Decision
@@ -154,6 +156,23 @@ struct Decision
     int line = 0;
     QString keyword;
     QString text;
+};
+
+// What a paragraph does with data and control, in the order of its text:
+// the data flow the uninitialised-item rule follows.
+struct FlowStep
+{
+    enum Kind : unsigned char {
+        Read,           // a data item's value is used
+        Write,          // a statement may store into it
+        Perform,        // control passes to name (THRU thru) and returns
+        PerformWrites,  // what a repeated range stores reaches here (its loop condition, an earlier statement of the loop)
+        GoTo,           // control passes to name
+    };
+    Kind kind = Read;
+    int line = 0;
+    QString name;
+    QString thru;
 };
 
 struct Paragraph
@@ -172,6 +191,7 @@ struct Paragraph
     QStringList inputs, predicates, outputs;
     std::vector<Decision> decisions;
     QStringList references;      // other procedure references (SORT procedures, ALTER, CICS labels)
+    std::vector<FlowStep> flow;
 };
 
 struct Parameter
@@ -206,8 +226,6 @@ struct Program
     std::vector<Violation> violations;
     QStringList usedData;      // data names referenced in the procedure division, in order
     QHash<QString, QList<int>> uses;   // upper-cased data name -> lines
-    QHash<QString, int> firstRead;     // data name -> first line it is read (a sending operand)
-    QSet<QString> received;            // data names some statement may store into
     QStringList selectedFiles;         // SELECT names of FILE-CONTROL
     QStringList describedFiles;        // FD names
 };
@@ -224,9 +242,11 @@ struct ParseResult
 
 ParseResult parse(const std::vector<Token> &tokens, const Checkpoint &checkpoint = {});
 
-// Control flow rules on a parsed program: fall-through, dead paragraphs.
+// Control flow rules on a parsed program: fall-through, dead paragraphs,
+// PERFORM THRU ranges that leave their section.
 void checkFlow(Program &program);
-// Numeric working data read while no statement ever stores into it.
+// Numeric working data read where no path that reaches the read has stored
+// into it.
 void checkInitialisation(Program &program);
 // The distinct files a program accesses: its SELECTs, else its FDs.
 int filesAccessed(const Program &program);

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace Cobol {
 
 Severity severityOf(int rule)
@@ -33,7 +35,7 @@ QString ruleText(int rule)
         "GO TO statement used",
         "ALTER statement used",
         "Paragraph falls through into the next one",
-        "PERFORM THRU used",
+        "PERFORM THRU range leaves its section",
         "EVALUATE without WHEN OTHER",
         "Dead paragraph, never performed or reached",
         "Statement limit exceeded",
@@ -63,19 +65,56 @@ bool isInputRule(int rule)
 
 // ---- Control flow -------------------------------------------------------------
 
-void checkFlow(Program &program)
+namespace {
+
+// How control moves between the paragraphs of a program.
+struct FlowShape
 {
-    std::vector<Paragraph> &paras = program.paragraphs;
-    const int n = int(paras.size());
-    if (n == 0)
-        return;
+    const std::vector<Paragraph> &paras;
+    const int n;
     QHash<QString, int> index;
-    for (int k = 0; k < n; ++k)
-        if (!paras[size_t(k)].name.isEmpty() && !index.contains(paras[size_t(k)].name))
-            index.insert(paras[size_t(k)].name, k);
+    std::vector<bool> inRange;    // entered as part of a performed range: runs into the next one by design
+    std::vector<bool> mainLine;   // what the first paragraph leads to by GO TO and by running on past its end
+
+    explicit FlowShape(const std::vector<Paragraph> &p) : paras(p), n(int(p.size()))
+    {
+        for (int k = 0; k < n; ++k)
+            if (!paras[size_t(k)].name.isEmpty() && !index.contains(paras[size_t(k)].name))
+                index.insert(paras[size_t(k)].name, k);
+        inRange.assign(size_t(n), false);
+        for (const Paragraph &para : paras)
+            for (const ProcRef &r : para.performs) {
+                QList<int> range;
+                rangeOf(r.target, r.thru, range);
+                for (qsizetype k = 0; k + 1 < range.size(); ++k)
+                    inRange[size_t(range[k])] = true;
+            }
+        // A GO TO inside a performed paragraph stays under that PERFORM.
+        mainLine.assign(size_t(n), false);
+        if (n == 0)
+            return;
+        QList<int> todo{0};
+        mainLine[0] = true;
+        while (!todo.isEmpty()) {
+            const int k = todo.takeLast();
+            const Paragraph &para = paras[size_t(k)];
+            QList<int> next;
+            for (const ProcRef &r : para.gotos)
+                next << index.value(r.target, -1);
+            if (para.endReachable && k + 1 < n)
+                next << k + 1;
+            for (int x : next)
+                if (x >= 0 && !mainLine[size_t(x)]) {
+                    mainLine[size_t(x)] = true;
+                    todo << x;
+                }
+        }
+    }
+
     // The paragraphs a reference reaches: a section with all its paragraphs,
     // a THRU range with everything in between.
-    const auto rangeOf = [&](const QString &from, const QString &thru, QList<int> &out) {
+    void rangeOf(const QString &from, const QString &thru, QList<int> &out) const
+    {
         const int a = index.value(from, -1);
         if (a < 0)
             return;
@@ -90,47 +129,128 @@ void checkFlow(Program &program)
         }
         for (int k = a; k <= qMax(a, b); ++k)
             out << k;
-    };
-    // Paragraphs entered as part of a performed range run into the next one by design.
-    std::vector<bool> inRange(size_t(n), false);
-    for (const Paragraph &p : paras) {
-        for (const ProcRef &r : p.performs) {
-            QList<int> range;
-            rangeOf(r.target, r.thru, range);
-            for (int k = 0; k + 1 < range.size(); ++k)
-                inRange[size_t(range[k])] = true;
+    }
+
+    // Paragraphs before the first section count as a section of their own (-1).
+    int sectionOf(int k) const { return paras[size_t(k)].isSection ? k : paras[size_t(k)].section; }
+
+    // Inside a section the paragraphs follow each other by design.
+    bool sameSection(int a, int b) const { return sectionOf(a) >= 0 && sectionOf(a) == sectionOf(b); }
+
+    // Control may run on past the end of k into the next paragraph.
+    bool runsOn(int k) const
+    {
+        return k + 1 < n && paras[size_t(k)].endReachable
+               && (mainLine[size_t(k)] || inRange[size_t(k)] || sameSection(k, k + 1));
+    }
+};
+
+// A set of small numbers.
+class Bits
+{
+public:
+    Bits() = default;
+    explicit Bits(int size) { resize(size); }
+    void resize(int size) { m_words.resize(size_t((size + 63) / 64), 0); }
+    void set(int k) { m_words[size_t(k >> 6)] |= quint64(1) << (k & 63); }
+    bool test(int k) const { return m_words[size_t(k >> 6)] >> (k & 63) & 1; }
+    // Adds the members of other; true when that added any.
+    bool unite(const Bits &other)
+    {
+        bool grown = false;
+        for (size_t w = 0; w < m_words.size() && w < other.m_words.size(); ++w) {
+            const quint64 joined = m_words[w] | other.m_words[w];
+            grown = grown || joined != m_words[w];
+            m_words[w] = joined;
+        }
+        return grown;
+    }
+
+private:
+    std::vector<quint64> m_words;
+};
+
+// The strongly connected components of a graph, numbered so that a
+// component comes after every component it has an edge into (Tarjan's
+// algorithm, without recursion: programs have thousands of paragraphs).
+std::vector<int> components(const std::vector<std::vector<int>> &next)
+{
+    const int n = int(next.size());
+    std::vector<int> order(size_t(n), -1), low(size_t(n), 0), component(size_t(n), -1), stack;
+    std::vector<std::pair<int, size_t>> calls;
+    int counter = 0, found = 0;
+    for (int root = 0; root < n; ++root) {
+        if (order[size_t(root)] >= 0)
+            continue;
+        calls.push_back({root, 0});
+        while (!calls.empty()) {
+            auto &[v, edge] = calls.back();
+            if (edge == 0 && order[size_t(v)] < 0) {
+                order[size_t(v)] = low[size_t(v)] = counter++;
+                stack.push_back(v);
+            }
+            if (edge < next[size_t(v)].size()) {
+                const int w = next[size_t(v)][edge++];
+                if (order[size_t(w)] < 0)
+                    calls.push_back({w, 0});
+                else if (component[size_t(w)] < 0)
+                    low[size_t(v)] = qMin(low[size_t(v)], order[size_t(w)]);
+                continue;
+            }
+            if (low[size_t(v)] == order[size_t(v)]) {
+                int w;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    component[size_t(w)] = found;
+                } while (w != v);
+                ++found;
+            }
+            const int done = v;
+            calls.pop_back();
+            if (!calls.empty())
+                low[size_t(calls.back().first)] = qMin(low[size_t(calls.back().first)], low[size_t(done)]);
         }
     }
-    // Main flow: what the first paragraph leads to by GO TO and by running on
-    // past its end. A GO TO inside a performed paragraph stays under that PERFORM.
-    std::vector<bool> flow(size_t(n), false);
-    {
-        QList<int> todo{0};
-        flow[0] = true;
-        while (!todo.isEmpty()) {
-            const int k = todo.takeLast();
-            const Paragraph &p = paras[size_t(k)];
-            QList<int> next;
-            for (const ProcRef &r : p.gotos)
-                next << index.value(r.target, -1);
-            if (p.endReachable && k + 1 < n)
-                next << k + 1;
-            for (int x : next)
-                if (x >= 0 && !flow[size_t(x)]) {
-                    flow[size_t(x)] = true;
-                    todo << x;
+    return component;
+}
+
+} // namespace
+
+void checkFlow(Program &program)
+{
+    const std::vector<Paragraph> &paras = program.paragraphs;
+    const int n = int(paras.size());
+    if (n == 0)
+        return;
+    const FlowShape shape(paras);
+    // A THRU range is a fault only where it leaves the section it starts in.
+    for (const Paragraph &p : paras)
+        for (const ProcRef &r : p.performs) {
+            if (!r.statement || r.thru.isEmpty())
+                continue;
+            QList<int> range;
+            shape.rangeOf(r.target, r.thru, range);
+            const int last = shape.index.value(r.thru, -1);
+            if (range.isEmpty() || last < range.front())
+                continue;
+            const int from = shape.sectionOf(range.front());
+            for (int k : range)
+                if (shape.sectionOf(k) != from) {
+                    program.violations.push_back(
+                        {RulePerformThru, r.line, r.line,
+                         QStringLiteral("PERFORM %1 THRU %2 runs from %3 into section %4")
+                             .arg(r.target, r.thru,
+                                  from < 0 ? QStringLiteral("the paragraphs before the first section")
+                                           : QStringLiteral("section ") + paras[size_t(from)].name,
+                                  paras[size_t(shape.sectionOf(k))].name)});
+                    break;
                 }
         }
-    }
-    // Inside a section the paragraphs follow each other by design.
-    const auto sameSection = [&](int a, int b) {
-        const int sa = paras[size_t(a)].isSection ? a : paras[size_t(a)].section;
-        const int sb = paras[size_t(b)].isSection ? b : paras[size_t(b)].section;
-        return sa >= 0 && sa == sb;
-    };
     for (int k = 0; k + 1 < n; ++k) {
         const Paragraph &p = paras[size_t(k)];
-        if (!flow[size_t(k)] || !p.endReachable || inRange[size_t(k)] || p.declaratives || sameSection(k, k + 1))
+        if (!shape.mainLine[size_t(k)] || !p.endReachable || shape.inRange[size_t(k)] || p.declaratives
+            || shape.sameSection(k, k + 1))
             continue;
         if (paras[size_t(k + 1)].isSection && p.name.isEmpty() && p.statements == 0)
             continue;
@@ -157,14 +277,14 @@ void checkFlow(Program &program)
         const Paragraph &p = paras[size_t(k)];
         QList<int> targets;
         for (const ProcRef &r : p.performs)
-            rangeOf(r.target, r.thru, targets);
+            shape.rangeOf(r.target, r.thru, targets);
         for (const ProcRef &r : p.gotos)
-            rangeOf(r.target, QString(), targets);
+            shape.rangeOf(r.target, QString(), targets);
         for (const QString &r : p.references)
-            rangeOf(r, QString(), targets);
+            shape.rangeOf(r, QString(), targets);
         for (int x : targets)
             reach(x);
-        if (k + 1 < n && p.endReachable && (flow[size_t(k)] || inRange[size_t(k)] || sameSection(k, k + 1)))
+        if (shape.runsOn(k))
             reach(k + 1);
         if (p.isSection)
             reach(k + 1 < n && !paras[size_t(k + 1)].isSection ? k + 1 : -1);
@@ -200,16 +320,10 @@ void checkInitialisation(Program &program)
         else if (d.level == 66 && record >= 0)
             aliased[size_t(record)] = true;
     }
-    // SET of a condition name stores into its conditional variable.
-    QSet<QString> received = program.received;
-    int variable = -1;
-    for (int k = 0; k < n; ++k) {
-        const DataItem &d = data[size_t(k)];
-        if (d.level != 88 && d.level != 66)
-            variable = k;
-        else if (d.level == 88 && variable >= 0 && received.contains(d.name))
-            received.insert(data[size_t(variable)].name);
-    }
+    // The items followed: numeric elementary working items that neither they
+    // nor a group above them give a value, share, overlay or repeat.
+    std::vector<int> items;
+    QHash<QString, QList<int>> itemsNamed;
     for (int k = 0; k < n; ++k) {
         const DataItem &d = data[size_t(k)];
         if ((d.section != DataSection::Working && d.section != DataSection::Local) || d.hasChildren || d.level == 88
@@ -219,21 +333,183 @@ void checkInitialisation(Program &program)
         if (type != QLatin1String("NUMERIC") && type != QLatin1String("PACKED") && type != QLatin1String("BINARY")
             && type != QLatin1String("FLOAT"))
             continue;
-        const auto read = program.firstRead.constFind(d.name);
-        if (read == program.firstRead.constEnd())
-            continue;
-        // The item and the groups above it: none may have a value, be stored
-        // into, shared, overlaid or a table.
         bool skip = false;
         for (int g = k; g >= 0 && !skip; g = data[size_t(g)].parent) {
             const DataItem &up = data[size_t(g)];
-            skip = up.hasValue || received.contains(up.name) || up.shared || up.occurs > 0 || !up.redefines.isEmpty()
-                   || redefined.contains(up.name) || aliased[size_t(g)];
+            skip = up.hasValue || up.shared || up.occurs > 0 || !up.redefines.isEmpty() || redefined.contains(up.name)
+                   || aliased[size_t(g)];
         }
-        if (!skip)
-            program.violations.push_back({RuleUninitialised, read.value(), read.value(),
-                                          QStringLiteral("%1 is read but no statement gives it a value").arg(d.name)});
+        if (skip)
+            continue;
+        itemsNamed[d.name] << int(items.size());
+        items.push_back(k);
     }
+    const std::vector<Paragraph> &paras = program.paragraphs;
+    const int np = int(paras.size());
+    if (items.empty() || np == 0)
+        return;
+    const int m = int(items.size());
+    // What a store into a name sets: the item, or every followed item of a
+    // group; SET of a condition name stores into its conditional variable.
+    QHash<QString, Bits> stores;
+    for (int c = 0; c < m; ++c)
+        for (int g = items[size_t(c)]; g >= 0; g = data[size_t(g)].parent) {
+            Bits &bits = stores[data[size_t(g)].name];
+            bits.resize(m);
+            bits.set(c);
+        }
+    int variable = -1;
+    for (int k = 0; k < n; ++k) {
+        const DataItem &d = data[size_t(k)];
+        if (d.level != 88 && d.level != 66)
+            variable = k;
+        else if (d.level == 88 && variable >= 0 && stores.contains(data[size_t(variable)].name)) {
+            const Bits bits = stores.value(data[size_t(variable)].name);
+            Bits &to = stores[d.name];
+            to.resize(m);
+            to.unite(bits);
+        }
+    }
+    // Each paragraph's steps with the names resolved; steps that concern no
+    // followed item are dropped.
+    const FlowShape shape(paras);
+    struct Step
+    {
+        FlowStep::Kind kind;
+        int line;
+        const Bits *stored;              // Write
+        int paragraph;                   // Perform, PerformWrites, GoTo
+        const QList<int> *read;          // Read: the followed items of the name
+    };
+    std::vector<std::vector<Step>> steps(static_cast<size_t>(np));
+    const Bits none(m);
+    std::vector<Bits> own(size_t(np), none);
+    for (int k = 0; k < np; ++k)
+        for (const FlowStep &f : paras[size_t(k)].flow) {
+            if (f.kind == FlowStep::Read) {
+                const auto it = itemsNamed.constFind(f.name);
+                if (it != itemsNamed.constEnd())
+                    steps[size_t(k)].push_back({f.kind, f.line, nullptr, -1, &it.value()});
+            } else if (f.kind == FlowStep::Write) {
+                const auto it = stores.constFind(f.name);
+                if (it != stores.constEnd()) {
+                    steps[size_t(k)].push_back({f.kind, f.line, &it.value(), -1, nullptr});
+                    own[size_t(k)].unite(it.value());
+                }
+            } else {
+                const int target = shape.index.value(f.name, -1);
+                if (target >= 0)
+                    steps[size_t(k)].push_back({f.kind, f.line, nullptr, target, nullptr});
+            }
+        }
+    // What may be stored once control has entered a paragraph, until it
+    // returns or the program ends: its own stores and those of every
+    // paragraph it performs, goes to or runs on into. A performed range is
+    // entered at its first paragraph. Strongly connected paragraphs share one
+    // set, so the sets are built once per component, callees first.
+    std::vector<std::vector<int>> next(static_cast<size_t>(np));
+    for (int k = 0; k < np; ++k) {
+        for (const Step &st : steps[size_t(k)])
+            if (st.kind == FlowStep::Perform || st.kind == FlowStep::GoTo)
+                next[size_t(k)].push_back(st.paragraph);
+        if (shape.runsOn(k))
+            next[size_t(k)].push_back(k + 1);
+    }
+    const std::vector<int> component = components(next);
+    int count = 0;
+    for (int c : component)
+        count = qMax(count, c + 1);
+    std::vector<Bits> reach(size_t(count), none);
+    {
+        // components() numbers a component after every component it leads to.
+        std::vector<std::vector<int>> members(static_cast<size_t>(count));
+        for (int k = 0; k < np; ++k)
+            members[size_t(component[size_t(k)])].push_back(k);
+        for (int c = 0; c < count; ++c)
+            for (int k : members[size_t(c)]) {
+                reach[size_t(c)].unite(own[size_t(k)]);
+                for (int x : next[size_t(k)])
+                    if (component[size_t(x)] != c)
+                        reach[size_t(c)].unite(reach[size_t(component[size_t(x)])]);
+            }
+    }
+    const auto performed = [&](int k) -> const Bits & { return reach[size_t(component[size_t(k)])]; };
+    // Forward over the paragraphs: the items some path into each has stored.
+    std::vector<Bits> in(size_t(np), none);
+    std::vector<bool> reached(size_t(np), false), pending(size_t(np), false);
+    bool again = false;
+    const auto enter = [&](int k, const Bits &bits) {
+        if (k < 0 || k >= np)
+            return;
+        if (in[size_t(k)].unite(bits) || !reached[size_t(k)]) {
+            reached[size_t(k)] = true;
+            pending[size_t(k)] = true;
+            again = true;
+        }
+    };
+    enter(0, none);
+    // Declaratives, ALTER and CICS HANDLE targets may be entered from
+    // anywhere: with whatever any statement stores.
+    Bits anywhere = none;
+    for (const Bits &bits : own)
+        anywhere.unite(bits);
+    for (int k = 0; k < np; ++k) {
+        if (paras[size_t(k)].declaratives)
+            enter(k, anywhere);
+        for (const QString &r : paras[size_t(k)].references)
+            enter(shape.index.value(r, -1), anywhere);
+    }
+    // One paragraph's steps from its entry state; reads are reported to `read`.
+    Bits now = none;
+    const auto walk = [&](int k, const std::function<void(const Step &)> &read) {
+        now = in[size_t(k)];
+        for (const Step &st : steps[size_t(k)]) {
+            switch (st.kind) {
+            case FlowStep::Read:
+                if (read)
+                    read(st);
+                break;
+            case FlowStep::Write:
+                now.unite(*st.stored);
+                break;
+            case FlowStep::PerformWrites:
+                now.unite(performed(st.paragraph));
+                break;
+            case FlowStep::Perform:
+                if (!read)
+                    enter(st.paragraph, now);
+                now.unite(performed(st.paragraph));
+                break;
+            case FlowStep::GoTo:
+                if (!read)
+                    enter(st.paragraph, now);
+                break;
+            }
+        }
+        if (!read && shape.runsOn(k))
+            enter(k + 1, now);
+    };
+    while (again) {
+        again = false;
+        for (int k = 0; k < np; ++k)
+            if (pending[size_t(k)]) {
+                pending[size_t(k)] = false;
+                walk(k, {});
+            }
+    }
+    std::vector<int> firstLine(size_t(m), 0);
+    for (int k = 0; k < np; ++k)
+        if (reached[size_t(k)])
+            walk(k, [&](const Step &st) {
+                for (int c : *st.read)
+                    if (!now.test(c) && (firstLine[size_t(c)] == 0 || st.line < firstLine[size_t(c)]))
+                        firstLine[size_t(c)] = st.line;
+            });
+    for (int c = 0; c < m; ++c)
+        if (firstLine[size_t(c)] > 0)
+            program.violations.push_back({RuleUninitialised, firstLine[size_t(c)], firstLine[size_t(c)],
+                                          QStringLiteral("%1 is read before any statement gives it a value")
+                                              .arg(data[size_t(items[size_t(c)])].name)});
 }
 
 int filesAccessed(const Program &program)

@@ -73,6 +73,7 @@ struct Parser
     std::vector<Program> open;   // programs being read, innermost last
     bool usesEndProgram = false; // without END PROGRAM every program is an outermost one
     bool overflowed = false;     // nesting beyond kMaxDepth: scopes are no longer matched
+    bool flowReads = true;       // operands read here count as uses of their value
 
     // An IF nested in an IF (at any depth), and the line of the IF whose
     // missing END-IF makes it a fault.
@@ -674,6 +675,29 @@ struct Parser
         ++para->statements;
     }
 
+    void step(FlowStep::Kind kind, int line, const QString &name, const QString &thru = QString())
+    {
+        if (para)
+            para->flow.push_back({kind, line, name, thru});
+    }
+
+    // The steps a repeated body adds to what the steps from `from` on may
+    // store: they reach its earlier statements on the next round.
+    void repeatFrom(size_t from)
+    {
+        if (!para || from > para->flow.size())
+            return;
+        std::vector<FlowStep> again;
+        for (size_t k = from; k < para->flow.size(); ++k) {
+            const FlowStep &f = para->flow[k];
+            if (f.kind == FlowStep::Write || f.kind == FlowStep::PerformWrites)
+                again.push_back(f);
+            else if (f.kind == FlowStep::Perform)
+                again.push_back({FlowStep::PerformWrites, f.line, f.name, f.thru});
+        }
+        para->flow.insert(para->flow.begin() + qsizetype(from), again.begin(), again.end());
+    }
+
     void nest(int depth)
     {
         prog->maxNesting = qMax(prog->maxNesting, depth);
@@ -734,14 +758,26 @@ struct Parser
         outer.insert(outer.end(), nested.begin(), nested.end());
     }
 
+    // A program given data by a caller. A main program may be given one
+    // record too, the run's PARM text: a binary halfword length, then the text.
     bool calledWithParameters() const
     {
         if (prog->entries.empty())
             return false;
+        QStringList given;
         for (const Parameter &p : prog->entries.front().params)
             if (p.direction != QLatin1String("RETURN"))
-                return true;
-        return false;
+                given << p.name;
+        if (given.size() != 1)
+            return !given.isEmpty();
+        const std::vector<DataItem> &data = prog->data;
+        for (size_t k = 0; k + 1 < data.size(); ++k)
+            if (data[k].name == given.front() && data[k].level == 1 && data[k].section == DataSection::Linkage) {
+                const TypeInfo length = typeOf(data[k + 1]);
+                return !(data[k + 1].parent == int(k) && length.dataType == QLatin1String("BINARY") && length.length <= 4
+                         && length.decimals < 0);
+            }
+        return true;
     }
 
     // The operands a statement may store into. Generous on purpose: an item
@@ -772,9 +808,20 @@ struct Parser
         };
         if (readOnly.contains(verb))
             return;
+        // Arithmetic without GIVING also uses the value it changes.
+        static const QHash<QString, QString> updated{{QStringLiteral("ADD"), QStringLiteral("TO")},
+                                                     {QStringLiteral("SUBTRACT"), QStringLiteral("FROM")},
+                                                     {QStringLiteral("MULTIPLY"), QStringLiteral("BY")},
+                                                     {QStringLiteral("DIVIDE"), QStringLiteral("INTO")}};
+        const auto update = updated.constFind(verb);
+        bool giving = false;
+        for (size_t k = from; k < to && !giving; ++k)
+            giving = t[k].is("GIVING");
         const auto markers = after.constFind(verb);
         const bool compute = verb == QLatin1String("COMPUTE");
         bool receiving = markers == after.constEnd();
+        bool updating = false;
+        std::vector<size_t> receivers;
         for (size_t k = from; k < to; ++k) {
             const Token &tok = t[k];
             if (compute && (tok.is("EQUAL") || (tok.kind == Tok::Op && tok.text == QLatin1String("="))))
@@ -783,14 +830,20 @@ struct Parser
                 continue;
             if (markers != after.constEnd() && markers->contains(tok.text)) {
                 receiving = true;
+                updating = update != updated.constEnd() && !giving && tok.text == update.value();
                 continue;
             }
             // A qualifier names the group, not what is stored ("COUNT IN" does).
             const bool qualifier = k >= 2 && (t[k - 1].is("OF") || t[k - 1].is("IN")) && !t[k - 2].is("COUNT")
                                    && !t[k - 2].is("DELIMITER") && !t[k - 2].is("TALLYING");
-            if (receiving && !qualifier)
-                prog->received.insert(tok.text);
+            if (receiving && !qualifier && !tok.is("ROUNDED")) {
+                if (updating)
+                    step(FlowStep::Read, tok.line, tok.text);
+                receivers.push_back(k);
+            }
         }
+        for (size_t k : receivers)
+            step(FlowStep::Write, t[k].line, t[k].text);
     }
 
     // ---- Literals in comparisons ------------------------------------------------
@@ -1084,8 +1137,8 @@ struct Parser
         if (noise.contains(tok.text))
             return;
         (output ? para->outputs : para->inputs) << tok.text;
-        if (!output && !prog->firstRead.contains(tok.text))
-            prog->firstRead.insert(tok.text, tok.line);
+        if (!output && flowReads)
+            step(FlowStep::Read, tok.line, tok.text);
         QList<int> &lines = prog->uses[tok.text];
         if (lines.isEmpty())
             prog->usedData << tok.text;
@@ -1167,7 +1220,7 @@ struct Parser
             ++i;
             while (!atEnd() && !phraseStart() && !curIs("WHEN") && cur().kind != Tok::Period) {
                 if (curIs("VARYING") && i + 1 < t.size())
-                    prog->received.insert(t[i + 1].text);
+                    step(FlowStep::Write, t[i + 1].line, t[i + 1].text);
                 ++i;
             }
             if (phraseStart())
@@ -1193,6 +1246,7 @@ struct Parser
             while (!atEnd() && cur().kind == Tok::Word && !verbs().contains(cur().text) && !curIs("DEPENDING")
                    && !isTerminator(cur().text) && !curIs("ELSE") && !curIs("WHEN")) {
                 para->gotos.push_back({cur().text, QString(), l});
+                step(FlowStep::GoTo, l, cur().text);
                 ++targets;
                 ++i;
             }
@@ -1260,11 +1314,12 @@ struct Parser
                     if (curIs("IS"))
                         ++i;
                     if (!atEnd()) {
-                        para->performs.push_back({cur().text, QString(), l});
+                        para->performs.push_back({cur().text, QString(), l, false, false});
                         if (peekIs(1, "THRU") || peekIs(1, "THROUGH")) {
                             para->performs.back().thru = i + 2 < t.size() ? t[i + 2].text : QString();
                             i += 2;
                         }
+                        step(FlowStep::Perform, l, para->performs.back().target, para->performs.back().thru);
                     }
                 }
                 ++i;
@@ -1295,6 +1350,8 @@ struct Parser
             || verb == QLatin1String("INITIALIZE"))
             output = verb != QLatin1String("READ");
         const size_t operands = i;
+        // A CALL or INVOKE argument may be one the callee fills; SET names its receivers first.
+        flowReads = verb != QLatin1String("CALL") && verb != QLatin1String("INVOKE") && verb != QLatin1String("SET");
         while (!stopHere(StopPhrase) && !(cur().kind == Tok::Word && verbs().contains(cur().text))
                && !(curIs("NEXT") && peekIs(1, "SENTENCE"))) {
             if (curIs("TO") && targetsAfterTo)
@@ -1309,6 +1366,7 @@ struct Parser
                 noteUse(output);
             ++i;
         }
+        flowReads = true;
         noteReceivers(verb, operands, i);
         static const QSet<QString> conditional = [] {
             QSet<QString> c;
@@ -1392,14 +1450,22 @@ struct Parser
                     ref.thru = cur().text;
                     ++i;
                 }
-                violation(RulePerformThru, l, l, QStringLiteral("PERFORM %1 THRU %2").arg(ref.target, ref.thru));
+                if ((curIs("OF") || curIs("IN")) && i + 1 < t.size())
+                    i += 2;
             }
+            const size_t before = para->flow.size();
+            ref.repeated = loopClause(depth);
+            if (ref.repeated)
+                para->flow.insert(para->flow.begin() + qsizetype(before), FlowStep{FlowStep::PerformWrites, l, ref.target, ref.thru});
             para->performs.push_back(ref);
-            loopClause(depth);
+            step(FlowStep::Perform, l, ref.target, ref.thru);
             return;
         }
-        loopClause(depth);
+        const size_t loopStart = para->flow.size();
+        const bool repeated = loopClause(depth);
         statements(depth + 1, StopSentence);
+        if (repeated)
+            repeatFrom(loopStart);
         if (curIs("END-PERFORM")) {
             ++i;
         } else if (!atEnd() && cur().kind == Tok::Word && isTerminator(cur().text)) {
@@ -1411,7 +1477,7 @@ struct Parser
         }
     }
 
-    // TIMES, UNTIL, VARYING ... AFTER; returns whether it loops on a condition.
+    // TIMES, UNTIL, VARYING ... AFTER; returns whether it repeats.
     bool loopClause(int depth)
     {
         bool loop = false;
@@ -1422,7 +1488,7 @@ struct Parser
         }
         if (!atEnd() && peekIs(1, "TIMES") && (cur().kind == Tok::Word)) {
             i += 2;
-            return false;
+            return true;
         }
         while (curIs("VARYING") || curIs("UNTIL") || curIs("AFTER")) {
             loop = true;
@@ -1432,7 +1498,7 @@ struct Parser
                 condition(depth + 1, "UNTIL");
             } else {
                 if (!atEnd() && cur().kind == Tok::Word)
-                    prog->received.insert(cur().text);   // the loop's counter
+                    step(FlowStep::Write, cur().line, cur().text);   // the loop's counter
                 while (!atEnd() && !curIs("UNTIL") && cur().kind != Tok::Period
                        && !(cur().kind == Tok::Word && verbs().contains(cur().text)))
                     ++i;
@@ -1459,8 +1525,8 @@ struct Parser
         const QString command = i + 1 < t.size() ? t[i + 1].text : QString();
         while (!atEnd() && !curIs("END-EXEC")) {
             // Any name in the block may be a host variable the command fills.
-            if (prog && cur().kind == Tok::Word)
-                prog->received.insert(cur().text);
+            if (cur().kind == Tok::Word)
+                step(FlowStep::Write, cur().line, cur().text);
             if (cur().kind == Tok::Period && i + 1 < t.size()
                 && (programStart() || (t[i + 1].kind == Tok::Word && verbs().contains(t[i + 1].text))))
                 break;
@@ -1471,7 +1537,7 @@ struct Parser
                     QString target = arg.text;
                     if (arg.kind == Tok::Literal)
                         target = target.mid(1, target.size() - 2).toUpper();
-                    owner->calls.push_back({target, QString(), l});
+                    owner->calls.push_back({target, QString(), l, false, false});
                 } else if (command == QLatin1String("HANDLE") && arg.kind == Tok::Word) {
                     owner->references << arg.text;
                 }

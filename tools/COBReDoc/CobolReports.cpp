@@ -18,21 +18,18 @@ namespace Cobol {
 const std::vector<MetricDef> &metricDefinitions()
 {
     static const std::vector<MetricDef> defs{
-        {"LINE", "Number of source lines", 0},
-        {"CODE", "Number of code lines", 0},
-        {"COMM", "Number of comment lines", 0},
-        {"STMT", "Number of statements", 0},
-        {"PARA", "Number of paragraphs and sections", 0},
-        {"DATA", "Number of data items declared", 0},
-        {"CYCL", "Cyclomatic complexity", 1},
-        {"NEST", "Maximal nesting depth", 1},
-        {"FCAL", "Fan-out of CALL statements", 1},
-        {"FPRF", "Fan-out of PERFORM statements", 1},
-        {"CMTQ", "Degree of commenting", 2},
-        {"STRQ", "Degree of structuredness", 2},
-        {"MODQ", "Degree of modularity", 2},
-        {"CONF", "Degree of conformity to the rules", 2},
-        {"FILE", "Number of files accessed", 0},
+        {"STMT", "Number of executable statements", 0, false},
+        {"NEST", "Maximal nesting depth of conditions", 1, false},
+        {"CYCL", "Cyclomatic complexity (McCabe)", 1, false},
+        {"PARA", "Number of paragraphs", 0, false},
+        {"LOCS", "Lines of code without comments", 0, false},
+        {"COMM", "Comment lines per statement", 0, true},
+        {"CALL", "Number of CALL statements", 1, false},
+        {"FILE", "Number of files accessed", 0, false},
+        {"CMTQ", "Degree of commenting", 2, true},
+        {"STRQ", "Degree of structuredness", 2, true},
+        {"MODQ", "Degree of modularity", 2, true},
+        {"CONF", "Degree of conformity to the rules", 2, true},
     };
     return defs;
 }
@@ -55,6 +52,15 @@ int Settings::weight(size_t metric) const
         if (metricOf[e] == int(metric))
             w = qMax(w, e < weights.size() ? weights[e] : 1);
     return w;
+}
+
+int Settings::groupWeight(size_t metric) const
+{
+    const auto &defs = metricDefinitions();
+    for (size_t k = 0; k < defs.size(); ++k)
+        if (defs[k].group == defs[metric].group && weight(k) > 0)
+            return weight(metric);
+    return 1;
 }
 
 bool Settings::rule(int r) const
@@ -154,14 +160,10 @@ int ruleFor(const QString &entry)
 
 int metricFor(const QString &entry)
 {
-    static const QHash<QString, QString> aliases{{QStringLiteral("LOCS"), QStringLiteral("CODE")},
-                                                 {QStringLiteral("CALL"), QStringLiteral("FCAL")},
-                                                 {QStringLiteral("PERF"), QStringLiteral("FPRF")}};
-    const QString code = entry.left(4).toUpper();
-    const QString mine = aliases.value(code, code);
+    const QString code = entry.left(4).trimmed().toUpper();
     const auto &defs = metricDefinitions();
     for (size_t k = 0; k < defs.size(); ++k)
-        if (mine == QLatin1String(defs[k].code))
+        if (code == QLatin1String(defs[k].code))
             return int(k);
     return -1;
 }
@@ -192,8 +194,9 @@ void mapDefinitions(Settings &s, const QStringList &rules, const QStringList &me
     s.ruleOf.clear();
     for (const QString &e : s.ruleNames)
         s.ruleOf.push_back(ruleFor(e));
+    s.metricNames = entries(metrics);
     s.metricOf.clear();
-    for (const QString &e : entries(metrics))
+    for (const QString &e : s.metricNames)
         s.metricOf.push_back(metricFor(e));
     s.specOf.clear();
     for (const QString &e : entries(specs))
@@ -241,21 +244,18 @@ bool loadDefinitions(Settings &settings, const QStringList &folders)
 double Metrics::value(size_t metric) const
 {
     switch (metric) {
-    case 0: return lines;
-    case 1: return code;
-    case 2: return comment;
-    case 3: return statements;
-    case 4: return paragraphs;
-    case 5: return dataItems;
-    case 6: return cyclomatic;
-    case 7: return nesting;
-    case 8: return fanCall;
-    case 9: return fanPerform;
-    case 10: return commenting;
-    case 11: return structuredness;
-    case 12: return modularity;
-    case 13: return conformity;
-    case 14: return files;
+    case 0: return statements;
+    case 1: return nesting;
+    case 2: return cyclomatic;
+    case 3: return paragraphs;
+    case 4: return code;
+    case 5: return double(comment) / qMax(1, statements);
+    case 6: return calls;
+    case 7: return files;
+    case 8: return commenting;
+    case 9: return structuredness;
+    case 10: return modularity;
+    case 11: return conformity;
     default: return 0;
     }
 }
@@ -269,12 +269,12 @@ void Metrics::add(const Metrics &o)
     programs += o.programs;
     statements += o.statements;
     paragraphs += o.paragraphs;
+    sections += o.sections;
     dataItems += o.dataItems;
     files += o.files;
     cyclomatic += o.cyclomatic;
     nesting = qMax(nesting, o.nesting);
-    fanCall += o.fanCall;
-    fanPerform += o.fanPerform;
+    calls += o.calls;
     gotos += o.gotos;
     alters += o.alters;
     major += o.major;
@@ -289,31 +289,36 @@ void Metrics::finish(const Settings &s)
     const double stmts = qMax(1, statements);
     commenting = qMin(1.0, double(comment) / qMax(1, code) * 4.0);
     structuredness = qMax(0.0, 1.0 - (gotos + 2.0 * alters) * 10.0 / stmts);
-    modularity = paragraphs == 0 ? (statements <= 20 ? 1.0 : 20.0 / statements)
-                                 : qMin(1.0, 20.0 / qMax(1.0, double(statements) / paragraphs));
+    const int procedures = paragraphs + sections;
+    modularity = procedures == 0 ? (statements <= 20 ? 1.0 : 20.0 / statements)
+                                 : qMin(1.0, 20.0 / qMax(1.0, double(statements) / procedures));
     const double wv = 3.0 * major + 2.0 * medium + minor;
     conformity = 1.0 - wv / (wv + statements / 20.0 + 1.0);
-    const double normalised[] = {
-        qMin(1.0, qMax(0, cyclomatic - programs) / stmts * 4.0),
-        qMin(1.0, double(nesting) / qMax(1, s.limit("MAXNEST", 6))),
-        qMin(1.0, fanCall / 10.0),
-        qMin(1.0, fanPerform / 20.0),
+    // Complexity metrics on a 0..1 scale, by index in metricDefinitions().
+    const auto normalised = [&](size_t k) {
+        switch (k) {
+        case 1: return qMin(1.0, double(nesting) / qMax(1, s.limit("MAXNEST", 6)));
+        case 2: return qMin(1.0, qMax(0, cyclomatic - programs) / stmts * 4.0);
+        case 6: return qMin(1.0, calls / 10.0);
+        default: return 0.0;
+        }
     };
     double cw = 0, cs = 0, qw = 0, qs = 0;
     for (size_t k = 0; k < metricDefinitions().size(); ++k) {
-        const int w = s.weight(k);
-        if (w <= 0)
+        const int group = metricDefinitions()[k].group;
+        if (group == 0)
             continue;
-        if (metricDefinitions()[k].group == 1) {
+        const int w = s.groupWeight(k);
+        if (group == 1) {
             cw += w;
-            cs += w * normalised[k - 6];
-        } else if (metricDefinitions()[k].group == 2) {
+            cs += w * normalised(k);
+        } else {
             qw += w;
             qs += w * value(k);
         }
     }
     complexity = cw > 0 ? cs / cw : 0.0;
-    quality = qw > 0 ? qs / qw : 1.0;
+    quality = qw > 0 ? qs / qw : 0.0;
 }
 
 namespace {
@@ -376,7 +381,6 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
         }
     }
     // Program rules, limits, and the per-program counts.
-    QSet<QString> calls, performs;
     std::vector<PlacedViolation> placed;
     for (const Violation &v : all)
         placed.push_back({v, QString(), QString()});
@@ -395,12 +399,12 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
                 ++m.dataPoints;
         }
         for (const Paragraph &pa : prog.paragraphs) {
-            if (!pa.name.isEmpty())
+            if (pa.isSection)
+                ++m.sections;
+            else if (!pa.name.isEmpty())
                 ++m.paragraphs;
             for (const ProcRef &r : pa.calls)
-                calls.insert(r.target);
-            for (const ProcRef &r : pa.performs)
-                performs.insert(prog.name + u'.' + r.target);
+                m.calls += int(r.statement);
             m.gotos += int(pa.gotos.size());
         }
         m.funcPoints += int(prog.entries.size()) + int(prog.paragraphs.size() > 0);
@@ -423,8 +427,6 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
             placed.push_back({v, prog.name, QString()});
         }
     }
-    m.fanCall = int(calls.size());
-    m.fanPerform = int(performs.size());
     for (PlacedViolation &pv : placed) {
         if (!settings.rule(pv.v.rule))
             continue;
@@ -447,9 +449,9 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
 
 namespace {
 
-QString metricLine(const char *code, const QString &description, const QString &value)
+QString metricLine(const QString &code, const QString &description, const QString &value)
 {
-    return QStringLiteral("%1 %2= > %3").arg(QLatin1String(code), -4).arg(description, -44).arg(value, 10);
+    return QStringLiteral("%1 %2= > %3").arg(code, -4).arg(description, -44).arg(value, 10);
 }
 
 QString fixed3(double v) { return QString::number(v, 'f', 3); }
@@ -463,19 +465,38 @@ QStringList metricsLines(const Metrics &m, const Settings &s, const QString &tit
     out << QStringLiteral("Programs: %1, sources: %2").arg(m.programs).arg(m.sources);
     out << QString();
     const auto &defs = metricDefinitions();
-    // Size, then complexity, then quality: the order the readers rely on.
-    for (int group = 0; group < 3; ++group) {
-        for (size_t k = 0; k < defs.size(); ++k) {
-            if (defs[k].group != group || s.weight(k) <= 0)
-                continue;
-            const double v = m.value(k);
-            out << metricLine(defs[k].code, QLatin1String(defs[k].description),
-                              group == 2 ? fixed3(v) : QString::number(qRound64(v)));
+    // The ticked metrics as the definition file names them (the analyser's
+    // own list without one), size before complexity before quality.
+    struct Shown
+    {
+        int metric;
+        QString code, description;
+    };
+    std::vector<Shown> shown;
+    if (s.definitions) {
+        for (size_t e = 0; e < s.metricOf.size(); ++e) {
+            const int k = s.metricOf[e];
+            const QString entry = s.metricNames.value(qsizetype(e));
+            if (k >= 0 && (e >= s.weights.size() || s.weights[e] > 0))
+                shown.push_back({k, entry.left(4).trimmed(), entry.mid(4).trimmed()});
         }
-        if (group == 1)
-            out << metricLine("CPLX", QStringLiteral("Program complexity"), fixed3(m.complexity));
+    } else {
+        for (size_t k = 0; k < defs.size(); ++k)
+            if (s.weight(k) > 0)
+                shown.push_back({int(k), QLatin1String(defs[k].code), QLatin1String(defs[k].description)});
     }
-    out << metricLine("QUAL", QStringLiteral("Program quality"), fixed3(m.quality));
+    for (int group = 0; group < 3; ++group)
+        for (const Shown &x : shown)
+            if (defs[size_t(x.metric)].group == group) {
+                const double v = m.value(size_t(x.metric));
+                out << metricLine(x.code, x.description, defs[size_t(x.metric)].ratio ? fixed3(v) : QString::number(qRound64(v)));
+            }
+    // The lines module ranking reads from the bottom up: quality, complexity,
+    // and above them the size line. Blank codes: they are no tickable metric.
+    out << QString();
+    out << metricLine(QString(), QStringLiteral("Number of statements"), QString::number(m.statements));
+    out << metricLine(QString(), QStringLiteral("Program complexity"), fixed3(m.complexity));
+    out << metricLine(QString(), QStringLiteral("Program quality"), fixed3(m.quality));
     return out;
 }
 

@@ -22,12 +22,15 @@ enum ExitCode {
     ExitBadDefinitions = 5,    // a rules, metrics or specifications file unusable
 };
 
-// The metrics of the definition file "Metrics.COB85", in its order.
+// The metrics this analyser computes, by the codes and in the order of the
+// definition file "Metrics.COB85": the shell ticks them there, and the
+// metrics files show each ticked one under that code.
 struct MetricDef
 {
     const char *code;
     const char *description;
-    int group;   // 0 size, 1 complexity, 2 quality
+    int group;    // 0 size, 1 complexity, 2 quality
+    bool ratio;   // written with three decimals
 };
 const std::vector<MetricDef> &metricDefinitions();
 // The specification lists of "Specs.COB85", in its order.
@@ -51,8 +54,13 @@ struct Settings
     std::vector<int> ruleOf;     // per rule entry: Rule, or 0
     std::vector<int> specOf;     // per specification entry: list type 1..5, or 0
     QStringList ruleNames;       // the rule entries as the definition file names them
+    QStringList metricNames;     // the metric entries as the definition file names them
 
     int weight(size_t metric) const;
+    // The weight of a metric in the program's complexity or quality: the
+    // job's, or when the job weights no metric of that group, the weight a
+    // freshly loaded definition list gives every entry.
+    int groupWeight(size_t metric) const;
     bool rule(int r) const;
     bool spec(int type) const;
     QString ruleName(int r) const;
@@ -72,9 +80,9 @@ struct Metrics
 {
     int sources = 0;
     int lines = 0, code = 0, comment = 0;
-    int programs = 0, statements = 0, paragraphs = 0, dataItems = 0;
+    int programs = 0, statements = 0, paragraphs = 0, sections = 0, dataItems = 0;
     int files = 0;   // distinct files each program accesses, summed
-    int cyclomatic = 0, nesting = 0, fanCall = 0, fanPerform = 0;
+    int cyclomatic = 0, nesting = 0, calls = 0;
     int gotos = 0, alters = 0;
     int major = 0, medium = 0, minor = 0;
     int dataPoints = 0, funcPoints = 0;
