@@ -221,6 +221,7 @@ private slots:
     void defiLayout();
     void specLayout();
     void exampleSystem();
+    void exampleWithDefinitions();
     void exportsImport();
     void badInputs();
     void semaphoreStop();
@@ -1128,6 +1129,34 @@ void TestCobol::exampleSystem()
     QCOMPARE(doc.FindNode(QStringLiteral("Nr_Modules"), 0)->GetValueAsInteger(), 5);
     QVERIFY(doc.FindNode(QStringLiteral("Nr_Stmts"), 0)->GetValueAsInteger() > 0);
     QCOMPARE(doc.FindNode(QStringLiteral("METRIC_FILE"), 0)->GetAttribute(QStringLiteral("Product")), QStringLiteral("DemoLegacy"));
+}
+
+// The run as the shell starts it, with the language's definition files and
+// a job that switches the quality metrics off: every metrics file shows the
+// ticked codes, and the quality still measures the program.
+void TestCobol::exampleWithDefinitions()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path();
+    stage(kExamples, out, QStringLiteral("111111110000"));
+    QCOMPARE(runAnalyser({out + QStringLiteral("/last.xml")},
+                         {QStringLiteral(QUENBAR_EXAMPLES_DIR "/Tools/Maintain/Quenbar/COB85ReDoc")}),
+             int(ExitOk));
+    QDirIterator it(out + QStringLiteral("/Metrics"), {QStringLiteral("*.met")}, QDir::Files);
+    int files = 0;
+    QStringList qualities;
+    while (it.hasNext()) {
+        const QStringList lines = TextFile::readLines(it.next());
+        ++files;
+        QCOMPARE(codedLines(lines).keys(),
+                 (QStringList{"CALL", "COMM", "CYCL", "FILE", "LOCS", "NEST", "PARA", "STMT"}));
+        qualities << rankingRead(lines).quality;
+    }
+    QCOMPARE(files, 12);
+    // ORDBATCH goes to its exits and breaks rules.
+    const QStringList batch = TextFile::readLines(out + QStringLiteral("/Metrics/SRC0001.met"));
+    QVERIFY(rankingRead(batch).quality.toDouble() < 0.6);
+    QVERIFY(!qualities.contains(QStringLiteral("1.000")));
 }
 
 void TestCobol::exportsImport()
