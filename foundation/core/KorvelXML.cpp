@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <cmath>
 #include <cstring>
@@ -203,6 +204,95 @@ QString StripPrefix(const QString &text)
 {
     const qsizetype colon = text.indexOf(u':');
     return colon < 0 ? text : text.mid(colon + 1);
+}
+
+namespace {
+
+bool startsWithBytes(QByteArrayView bytes, const char *prefix)
+{
+    return bytes.startsWith(QByteArrayView(prefix));
+}
+
+// The value of "encoding" in the XML declaration at the start; empty when
+// there is none.
+QByteArray declaredEncoding(QByteArrayView bytes)
+{
+    if (startsWithBytes(bytes, "\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    if (!startsWithBytes(bytes, "<?xml"))
+        return {};
+    const qsizetype end = bytes.first(qMin<qsizetype>(bytes.size(), 1024)).indexOf("?>");
+    if (end < 0)
+        return {};
+    const QByteArrayView declaration = bytes.first(end);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    at += 8;
+    auto skipWhite = [&] {
+        while (at < declaration.size() && isWhite(char16_t(declaration[at])))
+            ++at;
+    };
+    skipWhite();
+    if (at >= declaration.size() || declaration[at] != '=')
+        return {};
+    ++at;
+    skipWhite();
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const char quote = declaration[at++];
+    const qsizetype close = declaration.indexOf(quote, at);
+    return close < 0 ? QByteArray() : declaration.sliced(at, close - at).toByteArray().trimmed();
+}
+
+bool isAsciiBytes(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+QByteArray XmlFileEncoding(QByteArrayView bytes)
+{
+    if (startsWithBytes(bytes, "\xFF\xFE"))
+        return QByteArrayLiteral("UTF-16LE");
+    if (startsWithBytes(bytes, "\xFE\xFF"))
+        return QByteArrayLiteral("UTF-16BE");
+    if (startsWithBytes(bytes, "\xEF\xBB\xBF"))
+        return QByteArrayLiteral("UTF-8");
+    const QByteArray declared = declaredEncoding(bytes).toLower();
+    // ASCII reads alike in the code page, and the code page's reader is the quickest.
+    if (isAsciiBytes(bytes))
+        return {};
+    if (declared.isEmpty() || declared == "utf-8" || declared == "utf8")
+        return isValidUtf8(bytes) ? QByteArrayLiteral("UTF-8") : QByteArray();
+    if (declared == "windows-1250" || declared == "cp1250" || declared == "x-cp1250" || declared == "us-ascii"
+        || declared == "ascii")
+        return {};
+    return QStringDecoder(declared.constData()).isValid() ? declared : QByteArray();
+}
+
+QString DecodeXmlBytes(QByteArrayView bytes, const QByteArray &encoding)
+{
+    if (encoding.isEmpty())
+        return CodePage1250::decode(bytes);
+    QStringDecoder decoder(encoding.constData());
+    if (!decoder.isValid())
+        return CodePage1250::decode(bytes);
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
 }
 
 // ---- TMyXMLNode -------------------------------------------------------------
@@ -640,6 +730,7 @@ void TMyXMLNodeList::Clear()
     CaseInsensitiveValues = false;
     UpperCaseNames = false;
     IgnorePrefixes = false;
+    FileEncoding.clear();
     CurrentLevel = 0;
     CurrentIndex = 0;
 }
@@ -1090,9 +1181,8 @@ namespace {
 // The bytes of a file as its lines joined with CR LF: every line break (CR
 // LF, LF or CR) becomes CR LF, a break at the very end goes. Bytes that
 // have only CR LF breaks are kept as they are, without a second copy.
-QByteArray joinedLines(const QString &fileName)
+QByteArray joinedLines(QByteArray raw)
 {
-    QByteArray raw = TextFile::readBytes(fileName);
     const char *d = raw.constData();
     const qsizetype n = raw.size();
     bool onlyCrLf = true;
@@ -1132,8 +1222,19 @@ QByteArray joinedLines(const QString &fileName)
 
 void TMyXMLNodeList::LoadFromFile(const QString &fileName, bool compact)
 {
+    QByteArray raw = TextFile::readBytes(fileName);
+    const QByteArray encoding = XmlFileEncoding(raw);
+    if (!encoding.isEmpty()) {
+        // Read as the lines of its text, as a file in the code page is.
+        const QString text = TextFile::splitLines(DecodeXmlBytes(raw, encoding)).join(kCrLf);
+        Clear();
+        FileEncoding = encoding;
+        Source<char16_t> source{reinterpret_cast<const char16_t *>(text.utf16()), text.size()};
+        RecordSink::load(*this, source, compact);
+        return;
+    }
     // The reader walks the code page's bytes and decodes only what it keeps.
-    const QByteArray bytes = joinedLines(fileName);
+    const QByteArray bytes = joinedLines(std::move(raw));
     Clear();
     Source<char> source{bytes.constData(), bytes.size(), {}};
     RecordSink::load(*this, source, compact);
@@ -1292,7 +1393,7 @@ void TMyXMLNodeList::SaveToFile(const QString &fileName, int startIndex) const
     } else {
         text = GetText(startIndex, false);
     }
-    TextFile::writeText(fileName, text);
+    TextFile::writeText(fileName, text, FileEncoding);
 }
 
 TMyXMLNode *TMyXMLNodeList::at(int index) const

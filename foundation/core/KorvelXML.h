@@ -3,9 +3,13 @@
 // nodes, each one line of markup with a nesting level. Navigation works on
 // levels and positions, not on a tree. Names, attribute values and text stay
 // exactly as read: no character or entity reference is decoded or encoded.
+// A file is read in the encoding it declares and saved in the one it was
+// read in.
 
 #include "Errors.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -123,6 +127,9 @@ public:
     QString ProcessingInstructions;  // every processing instruction read, each + CR LF
     bool IgnorePrefixes = false;
     int WrapColumn = 100;
+    // The encoding the file was read in, and SaveToFile writes; empty for
+    // the code page (and for documents read from text).
+    QByteArray FileEncoding;
 
     int Count() const { return int(m_nodes.size()); }
 
@@ -189,3 +196,14 @@ private:
 
 // The part after the first ":", or the whole text when it has none.
 QString StripPrefix(const QString &text);
+
+// The encoding an XML file's bytes are in, by its byte order mark or its
+// declaration: "UTF-8", "UTF-16LE", "UTF-16BE", or another name the platform
+// converts; empty for the code page. Without a declaration the bytes are
+// UTF-8 when they are valid UTF-8, as XML's default; a document that
+// declares UTF-8 but is not valid UTF-8 (as the system's own tools wrote
+// them) and one of an encoding the platform does not know are read in the
+// code page, as they always were.
+QByteArray XmlFileEncoding(QByteArrayView bytes);
+// The bytes decoded in that encoding, without a byte order mark.
+QString DecodeXmlBytes(QByteArrayView bytes, const QByteArray &encoding);

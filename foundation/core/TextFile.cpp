@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 namespace TextFile {
 namespace {
@@ -57,9 +58,9 @@ QStringList readFirstLines(const QString &path, qsizetype count, qint64 maxBytes
     return lines;
 }
 
-void writeText(const QString &path, const QString &text)
+void writeText(const QString &path, const QString &text, const QByteArray &encoding)
 {
-    TWriter writer(path);
+    TWriter writer(path, encoding);
     writer.write(text);
     writer.commit();
 }
@@ -74,8 +75,15 @@ namespace {
 constexpr qsizetype kChunk = 1 << 16;
 } // namespace
 
-TWriter::TWriter(const QString &path) : m_path(path), m_file(std::make_unique<QSaveFile>(path))
+TWriter::TWriter(const QString &path, const QByteArray &encoding)
+    : m_path(path), m_file(std::make_unique<QSaveFile>(path))
 {
+    if (!encoding.isEmpty()) {
+        m_encoder = std::make_unique<QStringEncoder>(encoding.constData());
+        if (!m_encoder->isValid())
+            fail(QStringLiteral("Can not create file"), path,
+                 QStringLiteral("unknown encoding ") + QString::fromLatin1(encoding));
+    }
     if (!m_file->open(QIODevice::WriteOnly))
         fail(QStringLiteral("Can not create file"), path, m_file->errorString());
     m_pending.reserve(kChunk + kChunk / 4);
@@ -110,7 +118,7 @@ void TWriter::flush()
         return;
     if (m_observer)
         m_observer(m_pending);
-    const QByteArray bytes = CodePage1250::encode(m_pending);
+    const QByteArray bytes = m_encoder ? QByteArray(m_encoder->encode(m_pending)) : CodePage1250::encode(m_pending);
     if (m_file->write(bytes) != bytes.size())
         fail(QStringLiteral("Can not write file"), m_path, m_file->errorString());
     m_pending.resize(0); // keeps the buffer for the next chunk

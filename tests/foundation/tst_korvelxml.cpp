@@ -106,6 +106,7 @@ private slots:
     void childrenOfNodes();
     void clearResets();
     void filesRoundTrip();
+    void utf8FileRoundTrip();
     void lineBreaksFromFile();
     void fileReadsAsItsLines_data();
     void fileReadsAsItsLines();
@@ -788,6 +789,35 @@ void TestKorvelXML::clearResets()
     QCOMPARE(doc.CurrentIndex, 0);
     QCOMPARE(doc.CurrentLevel, 0);
     QCOMPARE(TMyXMLNodeList().WrapColumn, 100);
+}
+
+// A UTF-8 file keeps its text as text: names outside the code page read as
+// themselves, and the file is saved in UTF-8 again.
+void TestKorvelXML::utf8FileRoundTrip()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                          "<r имя=\"Ő\">\r\n  <Клиент>Москва</Клиент>\r\n  <b/>\r\n</r>\r\n");
+    const QString path = dir.filePath(QStringLiteral("in.xml"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(source.toUtf8());
+    }
+    for (const bool compact : {false, true}) {
+        TMyXMLNodeList doc(TMyXMLNodeList::FromFile, path, compact);
+        QCOMPARE(doc.FileEncoding, QByteArray("UTF-8"));
+        TMyXMLNode *root = doc.FindNode(QStringLiteral("r"));
+        QVERIFY(root);
+        QCOMPARE(root->GetAttribute(QStringLiteral("имя")), QStringLiteral("Ő"));
+        QCOMPARE(doc.FindNode(QStringLiteral("Клиент"))->GetName(), QStringLiteral("Клиент"));
+        const QString out = dir.filePath(QStringLiteral("out.xml"));
+        doc.SaveToFile(out);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), source);
+    }
 }
 
 void TestKorvelXML::filesRoundTrip()

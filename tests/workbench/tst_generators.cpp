@@ -987,11 +987,12 @@ QStringList describe(TDM &dm, qint64 interfaceKey)
                                       "from Parameters where UpPointer = ? order by Kulcs"));
             qp.addBindValue(qm.value(0));
             qp.exec();
+            // A text the row has none of reads "-", apart from an empty one.
+            const auto text = [&qp](int i) { return qp.isNull(i) ? QStringLiteral("-") : qp.value(i).toString(); };
             while (qp.next())
                 out << QStringLiteral("    %1 %2 %3 simple=%4 array=%5 %6 dupli=%7")
-                           .arg(qp.value(0).toString(), qp.value(1).toString(), qp.value(2).toString(),
-                                qp.value(3).toString(), qp.value(4).toString(), qp.value(5).toString(),
-                                qp.value(6).toString());
+                           .arg(qp.value(0).toString(), text(1), text(2), qp.value(3).toString(),
+                                qp.value(4).toString(), text(5), qp.value(6).toString());
         }
     }
     return out;
@@ -1000,7 +1001,10 @@ QStringList describe(TDM &dm, qint64 interfaceKey)
 QStringList roundTripDocuments()
 {
     QStringList files;
-    for (const char *folder : {QUENBAR_WSDL_FIXTURES_DIR, QUENBAR_EXAMPLES_DIR "/demo/sources", QUENBAR_WSDL_CORPUS_DIR})
+    // "nameless" holds documents with parts and members without a name,
+    // which SOAP clients refuse: they take part in the round trip only.
+    for (const char *folder : {QUENBAR_WSDL_FIXTURES_DIR, QUENBAR_WSDL_FIXTURES_DIR "/nameless",
+                               QUENBAR_EXAMPLES_DIR "/demo/sources", QUENBAR_WSDL_CORPUS_DIR})
         for (const QFileInfo &f : QDir(QString::fromUtf8(folder)).entryInfoList({QStringLiteral("*.wsdl")}, QDir::Files, QDir::Name))
             if (std::none_of(files.cbegin(), files.cend(), [&](const QString &known) {
                     return QFileInfo(known).fileName() == f.fileName();
@@ -1149,7 +1153,7 @@ QString streamedDifference(TDM &dm, qint64 key, const QString &outputDir)
     const std::optional<TExportInterface> face = RepositoryExport::ReadInterface(dm, key);
     if (!face)
         return QStringLiteral("no interface %1").arg(key);
-    const QByteArray wsdl = CodePage1250::encode(WsdlGenerator::WsdlText(WsdlGenerator::WsdlLines(dm, *face)));
+    const QByteArray wsdl = WsdlGenerator::WsdlBytes(WsdlGenerator::WsdlText(WsdlGenerator::WsdlLines(dm, *face)));
     const QByteArray asr = CodePage1250::encode(TextFile::joinLines(ScriptGenerator::ScriptLines(*face)));
     const TGeneratedInterface done = InterfaceFiles::Generate(dm, {key, face->name, QString(), face->name},
                                                               outputDir, nullptr, false);

@@ -1,3 +1,4 @@
+#include "CodePage1250.h"
 #include "Errors.h"
 #include "QuenbarDB.h"
 #include "Reporting.h"
@@ -15,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -150,6 +152,8 @@ private slots:
     void batchWritesWhatTheTablesWrite();
     void foldsOfOtherWritersAreRepaired_data();
     void foldsOfOtherWritersAreRepaired();
+    void documentsInTheirEncoding_data();
+    void documentsInTheirEncoding();
 };
 
 void TestWsdlImport::simpleParts()
@@ -1469,6 +1473,65 @@ void TestWsdlImport::foldsOfOtherWritersAreRepaired()
     importer.ImportWsdlFile(file);
     QCOMPARE(count(dm, QStringLiteral("XDuplis")), 4);
     QCOMPARE(query(dm, QStringLiteral("select count(*) from XDuplis where OwnNameFold like 'SPOILT%'")), QStringList{"0"});
+}
+
+// A document is read in the encoding it declares (or its byte order mark
+// tells), and its names are stored as the text they are.
+void TestWsdlImport::documentsInTheirEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("names"); // operation, message, part
+    const QString cyrillic = QStringLiteral("Найти Запрос Номер");
+    const QString polish = QStringLiteral("Zaświadczenie Źródło Łódź");
+    const QString czech = QStringLiteral("Přehled Účet Číslo");
+    auto document = [](const QString &declaration, const QString &names) {
+        const QStringList n = names.split(u' ');
+        QString text = oneMessage(QString(), QStringLiteral("<wsdl:part name=\"%1\" type=\"xsd:string\"/>").arg(n[2]))
+                           .replace(QStringLiteral("\"In\""), QStringLiteral("\"%1\"").arg(n[1]))
+                           .replace(QStringLiteral("tns:In"), QStringLiteral("tns:") + n[1])
+                           .replace(QStringLiteral("\"Op\""), QStringLiteral("\"%1\"").arg(n[0]));
+        text.remove(0, text.indexOf(u'\n') + 1);
+        return declaration + text;
+    };
+    const QString utf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QTest::newRow("UTF-8 declared") << document(utf8, cyrillic).toUtf8() << cyrillic;
+    QTest::newRow("UTF-8, declared in lower case with blanks")
+        << document(QStringLiteral("<?xml version='1.0' encoding = 'utf-8' ?>\n"), cyrillic).toUtf8() << cyrillic;
+    QTest::newRow("UTF-8 without a declaration") << document(QString(), polish).toUtf8() << polish;
+    QTest::newRow("UTF-8 byte order mark") << QByteArray("\xEF\xBB\xBF") + document(QString(), cyrillic).toUtf8() << cyrillic;
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : document(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"), cyrillic))
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QTest::newRow("UTF-16 byte order mark") << utf16 << cyrillic;
+    QTest::newRow("windows-1250 declared")
+        << CodePage1250::encode(document(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n"), czech))
+        << czech;
+    QTest::newRow("ISO-8859-2 declared")
+        << QByteArray(QStringEncoder("ISO-8859-2").encode(
+               document(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n"), polish)))
+        << polish;
+    // The system's own files declared UTF-8 and were written in the code page.
+    QTest::newRow("UTF-8 declared, code-page bytes") << CodePage1250::encode(document(utf8, czech)) << czech;
+}
+
+void TestWsdlImport::documentsInTheirEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, names);
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("Encoded.wsdl"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    TDM dm;
+    TWsdlImporter importer(dm, tmp.filePath(QStringLiteral("out")));
+    importer.ImportWsdlFile(file);
+    const QStringList n = names.split(u' ');
+    QCOMPARE(query(dm, QStringLiteral("select Name from Operations")), QStringList{n[0]});
+    QCOMPARE(query(dm, QStringLiteral("select Name from InputsOutputs")), QStringList{n[1]});
+    QCOMPARE(query(dm, QStringLiteral("select Name from Parameters")), QStringList{n[2]});
 }
 
 int main(int argc, char *argv[])

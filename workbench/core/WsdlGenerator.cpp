@@ -396,6 +396,10 @@ struct TMessageTree
     std::vector<int> parts;                // rows nested in no other row
     std::vector<std::vector<int>> members; // by row
     std::vector<int> shape;                // by complex row: the id of its structure; -1 for simple rows
+    std::vector<int> parent;               // by row; -1 for a part
+    // By row: the row a repeat of its type inside it names (a row cut short
+    // where its type repeats), so the row must name a type of its own.
+    std::vector<char> repeated;
 };
 
 // Where a complex row stands, which decides how else than by its type's
@@ -437,7 +441,7 @@ public:
             return QString(); // a part names its type
         if (p.xsType)
             return QStringLiteral("<part name=\"%1\" type=\"%2\"/>").arg(name, simpleReference(p.typeX));
-        if (!namesOwnType(t, row)) {
+        if (!namesOwnType(t, row) && !t.repeated[size_t(row)]) {
             const auto it = m_elementSources.constFind(p.typeX);
             if (it == m_elementSources.cend() || sameShape(*it, t, row)) {
                 if (it == m_elementSources.cend())
@@ -530,6 +534,12 @@ private:
     TReference complexReference(const TMessageTree &t, int row)
     {
         const TExportParameter &p = rowOf(t, row);
+        // The import cuts a type short where it repeats inside itself: the
+        // repeat names the very type its outer row names, whatever the
+        // namespace that one is in, so the import cuts it there again.
+        if (t.members[size_t(row)].empty())
+            if (const int outer = repeatedAncestor(t, row); outer >= 0)
+                return complexReference(t, outer);
         const auto primary = m_complexSources.constFind(p.typeX);
         if (primary == m_complexSources.cend() || sameShape(*primary, t, row) || t.members[size_t(row)].empty()) {
             needComplex(0, p.typeX);
@@ -561,13 +571,29 @@ private:
 
     static const TExportParameter &rowOf(const TMessageTree &t, int row) { return t.message->parameters[size_t(row)]; }
 
+    // The nearest row around a complex row with the same type; -1 when none.
+    static int repeatedAncestor(const TMessageTree &t, int row)
+    {
+        const TExportParameter &p = rowOf(t, row);
+        if (p.xsType || p.typeX.isEmpty())
+            return -1;
+        for (int a = t.parent[size_t(row)]; a >= 0; a = t.parent[size_t(a)]) {
+            const TExportParameter &q = rowOf(t, a);
+            if (!q.xsType && q.typeX == p.typeX)
+                return a;
+        }
+        return -1;
+    }
+
     void build(TMessageTree &t)
     {
         const std::vector<TExportParameter> &rows = t.message->parameters;
         const int count = int(rows.size());
         t.members.assign(size_t(count), {});
         t.shape.assign(size_t(count), -1);
-        std::vector<int> parent(size_t(count), -1);
+        t.parent.assign(size_t(count), -1);
+        t.repeated.assign(size_t(count), 0);
+        std::vector<int> &parent = t.parent;
         std::vector<int> open;
         for (int i = 0; i < count; ++i) {
             while (!open.empty() && rows[size_t(open.back())].levelX >= rows[size_t(i)].levelX)
@@ -581,6 +607,17 @@ private:
         for (int i = 0; i < count; ++i)
             if (parent[size_t(i)] >= 0)
                 t.members[size_t(parent[size_t(i)])].push_back(i);
+        // A repeat written as a reference to a named type (a member named
+        // otherwise than its type, an array item) needs its outer row to
+        // name the type too: an anonymous one gives the import nothing to
+        // cut at.
+        for (int i = 0; i < count; ++i) {
+            const TExportParameter &p = rows[size_t(i)];
+            if (p.xsType || !t.members[size_t(i)].empty() || (!p.xsArray && p.name == p.typeX))
+                continue;
+            if (const int outer = repeatedAncestor(t, i); outer >= 0)
+                t.repeated[size_t(outer)] = 1;
+        }
         // A structure is known by an id, computed members first, so that
         // equal subtrees compare in constant time.
         for (int i = count - 1; i >= 0; --i) {
@@ -716,7 +753,7 @@ private:
         const QString name = attributeText(p.name);
         if (p.xsType) {
             out << QStringLiteral("<element name=\"%1\" type=\"%2\"/>").arg(name, simpleReference(p.typeX));
-        } else if (!p.typeX.isEmpty() && (namesOwnType(t, row) || p.name != p.typeX)) {
+        } else if (!p.typeX.isEmpty() && (namesOwnType(t, row) || p.name != p.typeX || t.repeated[size_t(row)])) {
             const TReference type = complexReference(t, row);
             out << QStringLiteral("<element name=\"%1\" type=\"%2\"%3/>").arg(name, type.type, type.declaration);
         } else if (p.name == p.typeX) {
@@ -819,7 +856,7 @@ void emitDocument(const TExportInterface &face, TLineSink &out)
             for (const TExportMessage &m : op.messages)
                 if (!messageNames.contains(m.name)) {
                     messageNames.insert(m.name);
-                    trees.push_back(TMessageTree{&m, {}, {}, {}});
+                    trees.push_back(TMessageTree{&m, {}, {}, {}, {}, {}});
                 }
     }
     TDocumentTypes types(trees, target);
@@ -916,19 +953,39 @@ void emitDocument(const TExportInterface &face, TLineSink &out)
 
 // ---- The layout of the file --------------------------------------------------
 
-// The first non-ASCII line ends the walk of documentIsAscii.
-struct TFoundNonAscii
+// The encoding of a document, which its declaration names before its first
+// line: ASCII and the code page's letters are written in the code page, as
+// every other file of the system; a text with anything the code page lacks
+// goes in UTF-8, so that every name reads back as it is.
+enum class TDocumentEncoding { Ascii, CodePage, Utf8 };
+
+TDocumentEncoding encodingOf(const QString &s, TDocumentEncoding found = TDocumentEncoding::Ascii)
+{
+    for (const QChar c : s) {
+        if (c.unicode() < 128)
+            continue;
+        if (!CodePage1250::isRepresentable(c))
+            return TDocumentEncoding::Utf8;
+        found = TDocumentEncoding::CodePage;
+    }
+    return found;
+}
+
+// The first line outside the code page ends the walk of documentEncoding.
+struct TFoundUtf8
 {
 };
 
-class TAsciiCheck : public TLineSink
+class TEncodingCheck : public TLineSink
 {
 public:
     void add(const QString &line) override
     {
-        if (!isAscii(line))
-            throw TFoundNonAscii();
+        found = encodingOf(line, found);
+        if (found == TDocumentEncoding::Utf8)
+            throw TFoundUtf8();
     }
+    TDocumentEncoding found = TDocumentEncoding::Ascii;
 };
 
 bool asciiRows(const TExportInterface &face)
@@ -950,22 +1007,22 @@ bool asciiRows(const TExportInterface &face)
     return true;
 }
 
-// Whether the document's text is ASCII, which decides its declaration
-// before its first line is written. The lines hold nothing but constants
-// and the rows' values: rows in ASCII settle it at once, others take a walk
-// of the lines up to the first one outside ASCII (a row the document leaves
-// out may be the only one).
-bool documentIsAscii(const TExportInterface &face)
+// The encoding of the document's text, settled before its first line is
+// written. The lines hold nothing but constants and the rows' values: rows
+// in ASCII settle it at once, others take a walk of the lines up to the
+// first one outside the code page (a row the document leaves out may be
+// the only one).
+TDocumentEncoding documentEncoding(const TExportInterface &face)
 {
     if (asciiRows(face))
-        return true;
-    TAsciiCheck check;
+        return TDocumentEncoding::Ascii;
+    TEncodingCheck check;
     try {
         emitDocument(face, check);
-    } catch (const TFoundNonAscii &) {
-        return false;
+    } catch (const TFoundUtf8 &) {
+        return TDocumentEncoding::Utf8;
     }
-    return true;
+    return check.found;
 }
 
 // The generator's lines as the document model writes them, without the
@@ -976,7 +1033,10 @@ bool documentIsAscii(const TExportInterface &face)
 class TWsdlLayout : public TLineSink
 {
 public:
-    TWsdlLayout(TextFile::TWriter &writer, bool codePage) : m_writer(writer), m_codePage(codePage) {}
+    TWsdlLayout(TextFile::TWriter &writer, TDocumentEncoding encoding)
+        : m_writer(writer), m_codePage(encoding == TDocumentEncoding::CodePage)
+    {
+    }
 
     void add(const QString &line) override
     {
@@ -1080,11 +1140,11 @@ QStringList WsdlLines(TDM &, const TExportInterface &face)
 
 void WriteDocument(const TExportInterface &face, const QString &file)
 {
-    const bool codePage = !documentIsAscii(face);
-    TextFile::TWriter writer(file);
+    const TDocumentEncoding encoding = documentEncoding(face);
+    TextFile::TWriter writer(file, encoding == TDocumentEncoding::Utf8 ? QByteArrayLiteral("UTF-8") : QByteArray());
     TWellFormedCheck check;
     writer.setObserver([&](const QString &chunk) { check.feed(chunk); });
-    TWsdlLayout layout(writer, codePage);
+    TWsdlLayout layout(writer, encoding);
     emitDocument(face, layout);
     writer.flush();
     check.finish();
@@ -1094,9 +1154,9 @@ void WriteDocument(const TExportInterface &face, const QString &file)
 QString WsdlText(const QStringList &lines)
 {
     QString joined = lines.join(QStringLiteral("\r\n"));
-    // The file is stored in the code page; the declaration must say so as
-    // soon as a character outside ASCII makes the two differ.
-    if (!isAscii(joined) && joined.startsWith(kDeclaration))
+    // A file in the code page must say so as soon as a character outside
+    // ASCII makes the two differ.
+    if (encodingOf(joined) == TDocumentEncoding::CodePage && joined.startsWith(kDeclaration))
         joined.replace(0, kDeclaration.size(), kCodePageDeclaration);
     TMyXMLNodeList doc;
     doc.LoadFromText(joined, false);
@@ -1108,6 +1168,11 @@ QString WsdlText(const QStringList &lines)
     check.feed(out);
     check.finish();
     return out;
+}
+
+QByteArray WsdlBytes(const QString &text)
+{
+    return encodingOf(text) == TDocumentEncoding::Utf8 ? text.toUtf8() : CodePage1250::encode(text);
 }
 
 } // namespace WsdlGenerator

@@ -162,8 +162,12 @@ QString ServiceAddress(const QString &interfaceName);
 QString DefaultServiceAddress();
 // The lines read into the document model and written from it; the text is
 // checked with a namespace-aware XML reader, so markup that still breaks
-// raises EXMLError with the reader's message.
+// raises EXMLError with the reader's message. A text in ASCII declares
+// UTF-8, one with other letters of the code page windows-1250, and one with
+// characters the code page lacks UTF-8.
 QString WsdlText(const QStringList &lines);
+// The bytes of such a text in the encoding its declaration names.
+QByteArray WsdlBytes(const QString &text);
 
 // The document written to the file as it is generated, with the layout and
 // the check of WsdlText (the same bytes) but without holding its text. The

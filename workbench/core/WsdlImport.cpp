@@ -95,7 +95,7 @@ private:
 // cut off in the middle would import in part: its last markup (after
 // trailing comments and processing instructions) must be the end tag of the
 // root element.
-bool endsWithEndTag(const QString &fileName, const QString &rootName)
+bool endsWithEndTag(const QString &fileName, const QByteArray &encoding, const QString &rootName)
 {
     constexpr qint64 tailSize = 64 * 1024;
     QFile file(fileName);
@@ -105,7 +105,7 @@ bool endsWithEndTag(const QString &fileName, const QString &rootName)
     const bool whole = size <= tailSize;
     if (!whole)
         file.seek(size - tailSize);
-    QString tail = CodePage1250::decode(file.read(tailSize));
+    QString tail = DecodeXmlBytes(file.read(tailSize), encoding);
     file.close();
     auto chopWhite = [&tail] {
         qsizetype n = tail.size();
@@ -420,7 +420,7 @@ std::unique_ptr<TMyXMLNodeList> TWsdlImporter::loadDocument(const QString &fileN
         }
     }
     doc->SetIgnorePrefixes(true);
-    if (doc->Count() > 0 && !doc->Node(0)->IsEmpty && !endsWithEndTag(fileName, doc->Node(0)->Name)) {
+    if (doc->Count() > 0 && !doc->Node(0)->IsEmpty && !endsWithEndTag(fileName, doc->FileEncoding, doc->Node(0)->Name)) {
         const QString message =
             QStringLiteral("The document is incomplete: the end tag of \"%1\" is missing").arg(doc->Node(0)->Name);
         if (importedBy.isEmpty())
@@ -847,6 +847,12 @@ void TWsdlImporter::addParameter(TRepositoryBatch::TParameterRow &row, QString &
 {
     if (m_batch->ParameterRows() >= m_maxParameterRows)
         fail(QStringLiteral("The document expands into more than %1 parameter rows").arg(m_maxParameterRows));
+    // An empty name or type is none, as one left out: a generated document
+    // writes the attribute of a row without one empty.
+    if (row.name.isEmpty())
+        row.name = QString();
+    if (row.typeX.isEmpty())
+        row.typeX = QString();
     row.dupliCheck = m_batch->DuplicateKey(row, qualifier);
     m_batch->AddParameter(row);
 }
