@@ -30,6 +30,7 @@ private slots:
     void saveKeepsWindowLinesAndReadsBack();
     void badFileLeavesJobAsItWas();
     void everyInterfaceGetsFilesOfItsOwn();
+    void runRemovesFilesItWroteUnderOldNames();
     void analyserExportsJoinTheSourceList();
 
 private:
@@ -243,7 +244,8 @@ void TestJob::everyInterfaceGetsFilesOfItsOwn()
     QCOMPARE(bases, (QStringList{"anonymous", "IService1", "StockQuotePortType_quotes1", "StockQuotePortType_quotes2",
                                  "StockQuotePortType_quotes3", "Unique"}));
     QStringList files = QDir(out + QStringLiteral("/ExportDir")).entryList(QDir::Files | QDir::Hidden);
-    QCOMPARE(files.size(), 2 * faces.size());
+    QCOMPARE(files.size(), 2 * faces.size() + 1); // and the list of what the run wrote
+    QVERIFY(files.contains(QStringLiteral(".generated")));
     QCOMPARE(m_reporter->texts(TTestReporter::TMessage::Info), said);
     QVERIFY(m_reporter->errors().isEmpty());
 
@@ -253,6 +255,55 @@ void TestJob::everyInterfaceGetsFilesOfItsOwn()
         again << g.face.fileBase;
     QCOMPARE(again, bases);
     QCOMPARE(QDir(out + QStringLiteral("/ExportDir")).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+// A second interface of a name makes both take their CSV names: the next
+// run removes the two files it wrote under the plain name, but neither a
+// file the user put there nor one the user changed since.
+void TestJob::runRemovesFilesItWroteUnderOldNames()
+{
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    const QString folder = out + QStringLiteral("/ExportDir/");
+    TDM dm;
+    QVERIFY(dm.OpenRepository(out + QStringLiteral("/ParadoxDB"), false));
+    auto add = [&](const QString &name, const QString &csv) {
+        dm.TableInterfaces().Insert({{QStringLiteral("Name"), name},
+                                     {QStringLiteral("DefinitionsName"), QStringLiteral("D")},
+                                     {QStringLiteral("CSVName"), csv}});
+    };
+    auto job = newJob();
+    job->SetOutputDirectory(out);
+    job->SetDataModule(&dm);
+    auto files = [&] {
+        QStringList names = QDir(folder).entryList(QDir::Files);
+        names.sort();
+        return names;
+    };
+
+    add(QStringLiteral("Svc"), QStringLiteral("first"));
+    add(QStringLiteral("Kept"), QStringLiteral("kept"));
+    job->GenerateAllInterfaces();
+    QCOMPARE(files(), (QStringList{"Kept.asr", "Kept.wsdl", "Svc.asr", "Svc.wsdl"}));
+    QVERIFY(writeBytes(folder + QStringLiteral("Mine.wsdl"), "<mine/>"));
+
+    add(QStringLiteral("Svc"), QStringLiteral("second"));
+    m_reporter->clearRecords();
+    job->GenerateAllInterfaces();
+    QCOMPARE(files(), (QStringList{"Kept.asr", "Kept.wsdl", "Mine.wsdl", "Svc_first.asr", "Svc_first.wsdl",
+                                   "Svc_second.asr", "Svc_second.wsdl"}));
+    QVERIFY(m_reporter->errors().isEmpty());
+
+    // The user's own copy under a retired name stays.
+    dm.TableInterfaces().First();
+    QVERIFY(dm.TableInterfaces().LocateByName(QStringLiteral("Kept")));
+    dm.TableInterfaces().Edit();
+    dm.TableInterfaces().SetFieldValue(QStringLiteral("Name"), QStringLiteral("Renamed"));
+    dm.TableInterfaces().Post();
+    QVERIFY(writeBytes(folder + QStringLiteral("Kept.wsdl"), "<edited by hand/>"));
+    job->GenerateAllInterfaces();
+    QCOMPARE(files(), (QStringList{"Kept.wsdl", "Mine.wsdl", "Renamed.asr", "Renamed.wsdl", "Svc_first.asr",
+                                   "Svc_first.wsdl", "Svc_second.asr", "Svc_second.wsdl"}));
+    QCOMPARE(fileBytes(folder + QStringLiteral("Kept.wsdl")), QByteArray("<edited by hand/>"));
 }
 
 QTEST_GUILESS_MAIN(TestJob)

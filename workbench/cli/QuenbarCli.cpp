@@ -514,11 +514,14 @@ private:
         QJsonArray files;
         const TScopeGuard document([&] { m_document.insert(QStringLiteral("files"), files); });
         m_progress.StartCounting(int(chosen.size()), QStringLiteral("Generating"));
+        std::vector<TGeneratedInterface> done;
         for (const TInterfaceFile &s : chosen) {
             // The paths go to the output below; the messages carry only failures.
-            files.append(generatedJson(InterfaceFiles::Generate(dm, s, m_outputDir, &m_reporter, false)));
+            done.push_back(InterfaceFiles::Generate(dm, s, m_outputDir, &m_reporter, false));
+            files.append(generatedJson(done.back()));
             m_progress.StepProgress();
         }
+        InterfaceFiles::RetireStaleFiles(m_outputDir, all, done, &m_reporter);
     }
 
     // One interface's files as an item of the document, each path also a line.

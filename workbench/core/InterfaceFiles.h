@@ -49,4 +49,21 @@ std::vector<TInterfaceFile> ReadAll(TDM &dm);
 TGeneratedInterface Generate(TDM &dm, const TInterfaceFile &face, const QString &outputDir, IReporter *reporter,
                              bool announce = true);
 
+// A base name changes when a later import brings another interface of the
+// same name, and the files under the old one would describe nothing
+// current. The runs list the files they write in "ExportDir/.generated"
+// (UTF-8 lines of size, modification time and file name). RetireStaleFiles
+// removes the listed files whose base name no interface of all has any
+// longer, provided each is still as a run wrote it (a file the user changed
+// or put there is never touched), and lists the files written now (done)
+// with those listed before that are still in use. Failures are reported as
+// warnings; the run goes on.
+void RetireStaleFiles(const QString &outputDir, const std::vector<TInterfaceFile> &all,
+                      const std::vector<TGeneratedInterface> &done, IReporter *reporter);
+QString GeneratedListFile(const QString &outputDir);
+
+// Every interface of the repository generated, then RetireStaleFiles: the
+// generate step of an unattended run.
+std::vector<TGeneratedInterface> GenerateAll(TDM &dm, const QString &outputDir, IReporter *reporter);
+
 } // namespace InterfaceFiles

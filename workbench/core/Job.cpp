@@ -399,14 +399,11 @@ void TReuseJob::ImportWsdlDocument(const QString &path)
 
 std::vector<TGeneratedInterface> TReuseJob::GenerateAllInterfaces()
 {
-    std::vector<TGeneratedInterface> done;
     if (!m_dm)
-        return done;
+        return {};
     if (!m_dm->Connected())
         m_dm->OpenRepository(ReuseJob::RepositoryFolderOf(m_outputDirectory), false);
-    for (const TInterfaceFile &face : InterfaceFiles::ReadAll(*m_dm))
-        done.push_back(InterfaceFiles::Generate(*m_dm, face, m_outputDirectory, m_reporter));
-    return done;
+    return InterfaceFiles::GenerateAll(*m_dm, m_outputDirectory, m_reporter);
 }
 
 int TReuseJob::RunUnattendedImport(TConverterRun &run)
