@@ -245,6 +245,25 @@ void BM_DataItems(benchmark::State &state)
 }
 BENCHMARK(BM_DataItems)->RangeMultiplier(2)->Range(12500, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// N paragraphs performed from the main one, each storing into and reading
+// 200 numeric items and performing another paragraph: the data flow the
+// uninitialised-item rule follows.
+void BM_DataFlow(benchmark::State &state)
+{
+    const int paragraphs = int(state.range(0));
+    QStringList data, procedure;
+    for (int k = 0; k < 200; ++k)
+        data << QStringLiteral("01  WS-N%1 PIC S9(7) COMP-3.").arg(k);
+    for (int k = 0; k < paragraphs; ++k)
+        procedure << QStringLiteral("    PERFORM P%1").arg(k);
+    procedure << QStringLiteral("    GOBACK.");
+    for (int k = 0; k < paragraphs; ++k)
+        procedure << QStringLiteral("P%1.").arg(k) << QStringLiteral("    ADD WS-N%1 TO WS-N%2").arg(k % 200).arg((k * 7 + 1) % 200)
+                  << QStringLiteral("    IF WS-N%1 > 0 PERFORM P%2 END-IF.").arg((k * 13) % 200).arg((k * 31 + 5) % paragraphs);
+    analyseText(state, freeProgram(data, {}, procedure), 4 * paragraphs + 2);
+}
+BENCHMARK(BM_DataFlow)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 } // namespace
 
 BENCHMARK_MAIN();
