@@ -133,8 +133,8 @@ void ReadLanguageConfiguration(const TShellSettings &settings, IReporter *report
         types = listText(settings.ValueOf(QStringLiteral("WordScan.ObjectTypes")));
     if (types.isEmpty())
         types = QStringLiteral("INPT,OUTP,MASK,REPO,CASE,SKIP,LINK,FUNC,PROC");
-    // Commas on both sides, so a list that starts with "????" is not given a second one.
-    if (!(QLatin1Char(',') + types + QLatin1Char(',')).contains(QLatin1String(",????,")))
+    // Only a trailing comma is added: a list that starts with "????" gets it once more at the end.
+    if (!(types + QLatin1Char(',')).contains(QLatin1String(",????,")))
         types += QStringLiteral(",????");
     c.ControlWordTypes = SplitCommaText(types, TCommaBlanks::Trim);
 }

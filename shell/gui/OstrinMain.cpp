@@ -473,15 +473,6 @@ void TfrmOstrinMain::buildUi()
             if (!m_showing)
                 definitionItemChanged(list, list->row(item));
         });
-        connect(list, &QListWidget::itemDoubleClicked, this, [this, list] {
-            // Double click reverses every tick of the list.
-            runCommand([this, list] {
-                for (int i = 0; i < list->count(); ++i) {
-                    QListWidgetItem *it = list->item(i);
-                    it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-                }
-            });
-        });
         return std::pair{page, list};
     };
     std::tie(TabSheetRules, CheckListBoxRules) = listPage("TabSheetRules", QStringLiteral("Rules"), ShellJobNames::Rules);
@@ -743,10 +734,11 @@ void TfrmOstrinMain::buildActions()
     ActViewProductLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     ActViewConsoleLog = makeAction("ActViewConsoleLog", V, QStringLiteral("View console log from the last run"),
                                    [this] { openLogFile(Analysis->ConsoleLogFile()); });
-    // Exactly one of the two is offered.
-    ActShowConsole = makeAction("ActShowConsole", V, QStringLiteral("Show console"), [this] { showConsole(true); });
-    ActHideConsole = makeAction("ActHideConsole", V, QStringLiteral("Hide console"), [this] { showConsole(false); });
-    ActHideConsole->setVisible(false);
+    // Exactly one of the two is offered. They are no viewers: the pane needs no job names.
+    const QString C = QStringLiteral("Console");
+    ActSwitchOnLog = makeAction("ActSwitchOnLog", C, QStringLiteral("Show console"), [this] { showConsole(true); });
+    ActSwitchOnLog->setCheckable(true);
+    ActSwitchOffLog = makeAction("ActSwitchOffLog", C, QStringLiteral("Hide console"), [this] { showConsole(false); });
     ActImportWordList = makeAction("ActImportWordList", W, QStringLiteral("Import a word list"));
     ActShowAdvanced = makeAction("ActShowAdvanced", H, QStringLiteral("Show extended options"), [this] {
         PageControlMain->setCurrentWidget(TabSheetNames);
@@ -767,7 +759,7 @@ void TfrmOstrinMain::buildActions()
     ActShowAdvanced->setVisible(false);
     ActCancelRun->setEnabled(false);
     ActSaveProject->setEnabled(false);
-    ActHideConsole->setVisible(false);
+    showConsole(false);
 
     BindButtonToAction(BitBtnRunTool, ActRunAnal, ActRunAnal->text());
     BindButtonToAction(BitBtnAddFiles, ActAddfiles, ActAddfiles->text());
@@ -800,7 +792,7 @@ void TfrmOstrinMain::buildMenus()
     viewers->addActions({ActViewDefis, ActViewSpecs, ActViewTestCases, ActShowMetrics, ActXMLEditor, ActViewGeneral,
                          ActViewMethodList});
     QMenu *logs = bar->addMenu(QStringLiteral("&Logs"));
-    logs->addActions({ActViewProductLog, ActViewConsoleLog, ActShowConsole, ActHideConsole});
+    logs->addActions({ActViewProductLog, ActViewConsoleLog, ActSwitchOnLog, ActSwitchOffLog});
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->addActions({ActHelpShell, ActHelpContents});
     help->addSeparator();
@@ -1083,6 +1075,7 @@ void TfrmOstrinMain::FormShow()
     // relative path, a missing folder offered for creation.
     FrameFindDirectoryOutputDir->OnBeforeCheck = [this](QObject *) { applyOutputDirectoryCheck(); };
 
+    ViewerPages->ReadFontSettings();
     RestoreMainWindowPlace(this, SplitterMain, PanelBozomek);
     Job->SetCaption(Row.AppCaption + QStringLiteral(" - "));
     setWindowTitle(Job->Caption());
@@ -1123,6 +1116,7 @@ void TfrmOstrinMain::FormShow()
     const bool languageFirst = PageControlMain->isTabVisible(PageControlMain->indexOf(languagePage()))
                                && (k == 0 || k == 3 || k == 5 || k == 6 || k == 7 || k == 8);
     PageControlMain->setCurrentWidget(languageFirst ? languagePage() : TabSheetNames);
+    showConsole(true);
 
     if (openJob)
         runCommand([this] {
@@ -1145,6 +1139,9 @@ void TfrmOstrinMain::FormShow()
         for (QAction *a : {ActOpenProject, ActNewProject, ActSaveProject, ActSaveProjectAs})
             a->setVisible(false);
     }
+    // The host's sources may have changed since its job was saved: their structure is derived again.
+    if (k == 1 || k == 2 || k == 4)
+        runCommand([this] { Analysis->Sources.AnalyseStructure(false); });
     Job->SetModifiedDirectly(false);
     arrangeButtons();
     showJob();
@@ -1705,13 +1702,17 @@ void TfrmOstrinMain::buildSourceHooks()
                 Analysis->Sources.AnalyseStructure(false);
             });
         });
-    // A double click reverses the ticks of that list.
+    // A double click reverses the ticks of that list. Reversing needs no
+    // job names; only a running batch refuses it.
     QList<QAbstractItemView *> lists = otherCheckLists();
     lists << CheckListBoxSelectedFiles;
     for (QAbstractItemView *list : std::as_const(lists))
         connect(list, &QAbstractItemView::doubleClicked, this, [this, list] {
-            m_clickedList = list;
-            ActToggleSelect->trigger();
+            runCommand([this, list] {
+                Job->ActionGate(QString(), ActToggleSelect->text());
+                m_clickedList = list;
+                listCommand(ActToggleSelect, 0);
+            });
         });
     connect(CheckListBoxSelectedFiles->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showToggleCaptions(); });
@@ -1794,8 +1795,11 @@ void TfrmOstrinMain::buildSourceHooks()
 void TfrmOstrinMain::showConsole(bool on)
 {
     MemoConsole->setVisible(on);
-    ActShowConsole->setVisible(!on);
-    ActHideConsole->setVisible(on);
+    ActSwitchOnLog->setChecked(on);
+    ActSwitchOnLog->setVisible(!on);
+    ActSwitchOnLog->setEnabled(!on);
+    ActSwitchOffLog->setVisible(on);
+    ActSwitchOffLog->setEnabled(on);
 }
 
 void TfrmOstrinMain::openLogFile(const QString &path)

@@ -133,7 +133,7 @@ public:
         *ActSelectTraceFiles, *ActSelectDefectFile, *ActViewMethodList;
     QAction *ActRankModules, *ActSpecRanking, *ActRankDeficiencies, *ActCompoundMetrics, *ActDefectStatistic;
     QAction *ActViewDefis, *ActViewSpecs, *ActViewTestCases, *ActShowMetrics, *ActXMLEditor, *ActViewGeneral,
-        *ActViewProductLog, *ActViewConsoleLog, *ActShowConsole, *ActHideConsole;
+        *ActViewProductLog, *ActViewConsoleLog, *ActSwitchOnLog, *ActSwitchOffLog;
     QAction *ActImportWordList;
     QAction *ActShowAdvanced, *ActWriteINIFile, *ActHelpShell, *ActHelpContents, *ActAbout;
     QList<QAction *> Actions;   // every named action

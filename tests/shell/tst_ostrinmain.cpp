@@ -42,6 +42,10 @@ class TestOstrinMain : public QObject
 private slots:
     void kinds_data();
     void kinds();
+    void startRestoresFontAndShowsConsole();
+    void consoleCommandsNeedNoNames();
+    void hostedStartDerivesStructure_data();
+    void hostedStartDerivesStructure();
     void startWithoutSettingsIsFatal();
     void xmlExcludesSql_data();
     void xmlExcludesSql();
@@ -62,6 +66,8 @@ private slots:
     void limits_data();
     void limits();
     void metricWeights();
+    void doubleClickReversesTicks_data();
+    void doubleClickReversesTicks();
     void jobRoundTrip();
     void outputDirectoryEditCheck_data();
     void outputDirectoryEditCheck();
@@ -236,6 +242,49 @@ void TestOstrinMain::kinds()
     QVERIFY(w->findChild<QPushButton *>("BitBtnRunPreScanner"));
 }
 
+// The viewer font the user chose last comes back, and the console pane is shown.
+void TestOstrinMain::startRestoresFontAndShowsConsole()
+{
+    TShellGuiTestBase t("Mireth", 0, TShellGuiTestBase::exampleSettings("Mireth"));
+    WriteSetting("FontName", "DejaVu Sans");
+    WriteSetting("FontSize", "13");
+    WriteSettingBool("FontItalic", true);
+    QVERIFY(t.start());
+    TfrmOstrinMain *w = t.window();
+    const QFont font = w->ViewerPages->Font();
+    QCOMPARE(font.family(), QString("DejaVu Sans"));
+    QCOMPARE(font.pointSize(), 13);
+    QVERIFY(font.italic() && !font.bold());
+    QVERIFY(!w->MemoConsole->isHidden());
+    QVERIFY(w->ActSwitchOffLog->isVisible() && !w->ActSwitchOnLog->isVisible());
+    QVERIFY(w->ActSwitchOnLog->isChecked());
+}
+
+// The console pane is no viewer: its commands need no job names, and "Show
+// console" carries the pane's state as its check mark.
+void TestOstrinMain::consoleCommandsNeedNoNames()
+{
+    TShellGuiTestBase t("Mireth", 0, TShellGuiTestBase::exampleSettings("Mireth"));
+    QVERIFY(t.start());
+    TfrmOstrinMain *w = t.window();
+    QVERIFY(w->Job->ProductName().isEmpty());
+    w->ActSwitchOffLog->trigger();
+    QCOMPARE(w->MyStB->Severity(), 0);
+    QVERIFY(w->MemoConsole->isHidden());
+    QVERIFY(!w->ActSwitchOnLog->isChecked());
+    QVERIFY(w->ActSwitchOnLog->isVisible() && w->ActSwitchOnLog->isEnabled());
+    QVERIFY(!w->ActSwitchOffLog->isVisible() && !w->ActSwitchOffLog->isEnabled());
+    w->ActSwitchOnLog->trigger();
+    QCOMPARE(w->MyStB->Severity(), 0);
+    QVERIFY(!w->MemoConsole->isHidden());
+    QVERIFY(w->ActSwitchOnLog->isChecked());
+    // A running batch lets them through as well.
+    w->Job->SetBatchRunning(true);
+    w->ActSwitchOffLog->trigger();
+    QVERIFY(w->MemoConsole->isHidden());
+    w->Job->SetBatchRunning(false);
+}
+
 void TestOstrinMain::startWithoutSettingsIsFatal()
 {
     TShellGuiTestBase t("Brisel", 0, {}, {}, false);
@@ -339,6 +388,53 @@ void installAnalyser(const TShellGuiTestBase &t, const QString &program)
 
 } // namespace
 
+void TestOstrinMain::hostedStartDerivesStructure_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("hostTag");
+    QTest::addColumn<QString>("jobFile");
+    QTest::addColumn<QString>("hostJobPath");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Quenbar tag 3") << "Quenbar" << 3 << "Orders.jmrt" << "Orders.jQuenbar" << 4;
+    QTest::newRow("Wexom tag 2") << "Wexom" << 2 << "Orders.jtst" << "Orders.jtst" << 1;
+    QTest::newRow("zemrik_tarvell") << "zemrik_tarvell" << 0 << "Orders.jtst" << "Orders.jtst" << 2;
+}
+
+// A hosted kind opens its host's job with the components and modules of its
+// sources derived again, not only the list that was saved.
+void TestOstrinMain::hostedStartDerivesStructure()
+{
+    QFETCH(QString, program);
+    QFETCH(int, hostTag);
+    QFETCH(int, kind);
+    TShellGuiTestBase t(program, hostTag,
+                        kind == 4 ? TShellGuiTestBase::exampleSettings("Quenbar_Mireth") : kindSettings("RadioButtonCob85"));
+    QFETCH(QString, jobFile);
+    const QString orders = QUENBAR_EXAMPLES_DIR "/cobol/ORDERS";
+    QStringList job{"StreamToIni.FileFormat=1", "[RadioButtons]", "ActiveRadioButton=RadioButtonCob85", "[Properties]",
+                    "ProjectName=Orders", "ProjectProductName=ACME", "ProjectSystemName=ORDERS",
+                    "ProjectSystemVersion=1", "MaxDirDepth=2", "[Form - frmOstrinMain]", "[CheckListBoxes]",
+                    "[TCheckListBox - frmOstrinMain.CheckListBoxSelectedFiles]",
+                    "frmOstrinMain.CheckListBoxSelectedFiles=CheckListBoxSelectedFiles"};
+    for (const char *source : {"/BATCH/ORDBATCH/ORDBATCH.cbl", "/ONLINE/CUSTINQ/CUSTINQ.cbl"})
+        job << "YY" + orders + source;
+    job << "[Konyec szkazki]";
+    TextFile::writeLines(t.jobsFolder() + "/" + jobFile, job);
+    Ostrin::TShellHost host = cobolHost(t);
+    QFETCH(QString, hostJobPath);
+    host.HostJobPath = t.jobsFolder() + "/" + hostJobPath;
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    QCOMPARE(w->kind(), kind);
+    QCOMPARE(w->Analysis->Sources.Count(), 2);
+    QCOMPARE(w->EditCommonRoot->text(), orders);
+    const QAbstractItemModel *list = w->CheckListBoxSelectedFiles->model();
+    QCOMPARE(list->index(0, 1).data().toString(), QString("BATCH"));
+    QCOMPARE(list->index(0, 2).data().toString(), QString("ORDBATCH"));
+    QCOMPARE(list->index(1, 1).data().toString(), QString("ONLINE"));
+    QVERIFY(!w->Job->Modified());
+}
+
 // "Start Analysis" with our COBOL analyser: the dropped tree is staged, the
 // analyser runs under the watcher, and its results come back under the tree.
 void TestOstrinMain::startAnalysisStagesRunsAndRenames()
@@ -354,6 +450,7 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     QCOMPARE(w->EditCommonRoot->text(), QString(QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"));
     QVERIFY(!tabShown(w->PageControlMain, w->TabSheetViewer));
     w->MemoConsole->setPlainText("a line of an earlier run");
+    w->ActSwitchOffLog->trigger();
     QVERIFY(w->MemoConsole->isHidden());
     // Ticked sources show their path below it with their component and module.
     const QAbstractItemModel *list = w->CheckListBoxSelectedFiles->model();
@@ -385,7 +482,7 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     // The run shows the console pane, cleared, also without capture.
     QVERIFY(!w->MemoConsole->isHidden());
     QVERIFY(!w->MemoConsole->toPlainText().contains("earlier run"));
-    QVERIFY(w->ActHideConsole->isVisible() && !w->ActShowConsole->isVisible());
+    QVERIFY(w->ActSwitchOffLog->isVisible() && !w->ActSwitchOnLog->isVisible());
     // The product log comes up in the internal viewer.
     QVERIFY(w->ActViewProductLog->isEnabled() && w->ActViewConsoleLog->isEnabled());
     QVERIFY(tabShown(w->PageControlMain, w->TabSheetViewer));
@@ -691,7 +788,7 @@ void TestOstrinMain::consoleCaptureShowsTheToolsLines()
     Ostrin::TShellHost host = cobolHost(t);
     QVERIFY(t.start(&host));
     TfrmOstrinMain *w = t.window();
-    QVERIFY(w->ActHideConsole->isVisible() && !w->ActShowConsole->isVisible());
+    QVERIFY(w->ActSwitchOffLog->isVisible() && !w->ActSwitchOnLog->isVisible());
     dropOnFileList(w, {QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH"});
     QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
     w->ActRunAnal->trigger();
@@ -947,6 +1044,72 @@ void TestOstrinMain::metricWeights()
     QTest::keyClick(w->ComboBoxMetricWeight, Qt::Key_Escape);
     QVERIFY(w->ComboBoxMetricWeight->isHidden());
     QCOMPARE(weights(w)[3], QString("3"));
+}
+
+void TestOstrinMain::doubleClickReversesTicks_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("rules") << ShellJobNames::Rules;
+    QTest::newRow("metrics") << ShellJobNames::Metrics;
+    QTest::newRow("specs") << ShellJobNames::Specs;
+    QTest::newRow("function table") << ShellJobNames::Functab;
+}
+
+// A double click on a definition list reverses its ticks once, whether the
+// job has names or not; only a running batch refuses it.
+void TestOstrinMain::doubleClickReversesTicks()
+{
+    QFETCH(QString, list);
+    TShellGuiTestBase t("Mireth", 0, TShellGuiTestBase::exampleSettings("Mireth"));
+    QVERIFY(t.start());
+    TfrmOstrinMain *w = t.window();
+    QVERIFY(w->Job->ProductName().isEmpty());
+    auto *view = w->findChild<QListWidget *>(list);
+    QVERIFY(view && view->count() > 1);
+    w->PageControlMain->setCurrentWidget(w->TabSheetAnalPar);
+    w->PageControlAnalPar->setCurrentWidget(view->parentWidget());
+    QTRY_VERIFY(view->isVisible());
+    view->item(0)->setCheckState(Qt::Unchecked);
+    const auto shownTicks = [view] {
+        QString marks;
+        for (int i = 0; i < view->count(); ++i)
+            marks += view->item(i)->checkState() == Qt::Checked ? u'+' : u'-';
+        return marks;
+    };
+    // The events a double click on an item's text brings.
+    const QRect row = view->visualItemRect(view->item(1));
+    const QPoint onText(row.left() + 60, row.center().y());
+    const auto doubleClick = [view, onText] {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onText);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onText);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onText);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onText);
+    };
+    const QString before = shownTicks();
+    QString reversed = before;
+    for (QChar &c : reversed)
+        c = c == u'+' ? u'-' : u'+';
+
+    doubleClick();
+    QVERIFY2(w->MyStB->Severity() == 0, qPrintable(w->MyStB->LastMessage()));
+    QCOMPARE(shownTicks(), reversed);
+    QVERIFY(w->Job->Modified());
+    // The metrics' weights follow their new ticks.
+    if (view == w->CheckListBoxMetrics)
+        for (int i = 0; i < view->count(); ++i)
+            QCOMPARE(weights(w).at(i), QString(reversed[i] == u'+' ? "1" : "0"));
+
+    leaveEdit(w->EditProductName, "ACME");
+    leaveEdit(w->EditSystemName, "billing");
+    doubleClick();
+    QVERIFY2(w->MyStB->Severity() == 0, qPrintable(w->MyStB->LastMessage()));
+    QCOMPARE(shownTicks(), before);
+
+    w->Job->SetBatchRunning(true);
+    doubleClick();
+    QCOMPARE(w->MyStB->LastMessage(), QString("Only viewing,Save,Cancel & Exit are allowed when processing"));
+    QCOMPARE(shownTicks(), before);
+    w->Job->SetBatchRunning(false);
 }
 
 void TestOstrinMain::jobRoundTrip()
