@@ -1,6 +1,7 @@
 #include "LanguageSelection.h"
 
 #include "Errors.h"
+#include "ExternalEditor.h"
 #include "PathPickerLogic.h"
 #include "Reporting.h"
 #include "SharedRoutinesCommon.h"
@@ -186,7 +187,7 @@ TPickers TShellLanguage::DefaultPickers() const
         return TPickerState{versioned.isEmpty() ? name : versioned, false, visible};
     };
     TPickers p;
-    p.Editor = {QStringLiteral("NOTEPAD.EXE"), false, true};
+    p.Editor = {DefaultEditorName(), false, true};
     p.Limits = definition("Limits", c.MaxValuesPage);
     p.Rules = definition("Rules", c.RulesPage);
     p.Metrics = definition("Metrics", c.MetricsPage);

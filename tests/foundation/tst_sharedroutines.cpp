@@ -1,3 +1,4 @@
+#include "ExternalEditor.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 
@@ -58,6 +59,8 @@ private slots:
     void nameValueTexts();
     void programFile_data();
     void programFile();
+    void externalEditor_data();
+    void externalEditor();
     void toolRoot();
 };
 
@@ -658,6 +661,66 @@ void TestSharedRoutines::programFile()
     QCOMPARE(ProgramFile(base + path), base + expected);
     QCOMPARE(ProgramFileExists(base + path), exists);
     QCOMPARE(ProgramFile(QString()), QString());
+}
+
+void TestSharedRoutines::externalEditor_data()
+{
+    QTest::addColumn<QString>("visual");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("currentFile");
+    QTest::addColumn<QString>("defaultName");   // "bin/" stands for the folder on the PATH
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    const int program = int(TEditorStart::TKind::Program), desktop = int(TEditorStart::TKind::DesktopFile),
+              nothing = int(TEditorStart::TKind::Nothing);
+    QTest::newRow("VISUAL with its arguments") << "ed --wait \"-x y\"" << "other" << "" << "" << "bin/ed" << program
+                                               << "bin/ed" << QStringList{"--wait", "-x y"};
+    QTest::newRow("EDITOR without VISUAL") << "" << "ed" << "?" << "" << "bin/ed" << program << "bin/ed" << QStringList{};
+    QTest::newRow("not on the PATH: as named") << "" << "gone -n" << "" << "" << "gone" << program << "gone"
+                                                << QStringList{"-n"};
+    QTest::newRow("the field shows the default") << "ed --wait" << "" << "bin/ed" << "" << "bin/ed" << program
+                                                 << "bin/ed" << QStringList{"--wait"};
+    QTest::newRow("a program chosen in the field") << "ed --wait" << "" << "/opt/x/Pad.exe" << "" << "bin/ed" << program
+                                                   << "/opt/x/Pad.exe" << QStringList{};
+    QTest::newRow("no user editor: the desktop opens the file")
+        << "" << "" << "@" << "/r/Exports/A.log" << "@" << desktop << "" << QStringList{};
+    QTest::newRow("no user editor and no file") << "" << "" << "" << "" << "@" << nothing << "" << QStringList{};
+}
+
+// The external editor is the user's (VISUAL, else EDITOR), else the desktop's
+// handler for the file in front; a program chosen in the field runs as it is.
+void TestSharedRoutines::externalEditor()
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    QVERIFY(QDir().mkpath(bin));
+    QFile ed(bin + "/ed");
+    QVERIFY(ed.open(QIODevice::WriteOnly));
+    ed.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ed.close();
+    const auto expand = [&bin](QString text) { return text.startsWith("bin/") ? text.replace(0, 3, bin) : text; };
+    QProcessEnvironment env;
+    env.insert("PATH", bin);
+    QFETCH(QString, visual);
+    QFETCH(QString, editor);
+    if (!visual.isEmpty())
+        env.insert("VISUAL", visual);
+    if (!editor.isEmpty())
+        env.insert("EDITOR", editor);
+    QFETCH(QString, defaultName);
+    QCOMPARE(DefaultEditorName(env), expand(defaultName));
+    QFETCH(QString, field);
+    QFETCH(QString, currentFile);
+    const TEditorStart start = ExternalEditorStart(expand(field), currentFile, env);
+    QFETCH(int, kind);
+    QCOMPARE(int(start.Kind), kind);
+    QFETCH(QString, program);
+    QCOMPARE(start.Program, expand(program));
+    QFETCH(QStringList, arguments);
+    QCOMPARE(start.Arguments, arguments);
+    QCOMPARE(start.File, kind == int(TEditorStart::TKind::DesktopFile) ? currentFile : QString());
 }
 
 void TestSharedRoutines::toolRoot()

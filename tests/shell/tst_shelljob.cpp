@@ -3,6 +3,7 @@
 #include "ShellSettings.h"
 
 #include "Errors.h"
+#include "ScopeGuard.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 #include "TestFiles.h"
@@ -246,6 +247,10 @@ void TestShellJob::cancelledSaveQuestionKeepsButton()
 
 void TestShellJob::pickerDefaults()
 {
+    // The user's editor, not on the PATH: the field shows it as named.
+    const QByteArray visual = qgetenv("VISUAL");
+    const TScopeGuard restore([&visual] { visual.isNull() ? qunsetenv("VISUAL") : qputenv("VISUAL", visual); });
+    qputenv("VISUAL", "quenbar-no-such-editor --wait");
     TJobFixture f;
     f.make("Mireth", {"TWO.Extras=(DirDepth=1,Procpgm=/opt/two/Two.exe,ScanProg=Scan,Scan=Y,Transf=Y,SearchProg=S\\Find.exe,"
                       "TstDesignProg=D\\Design.exe,Rules=N)",
@@ -257,7 +262,7 @@ void TestShellJob::pickerDefaults()
     QCOMPARE(p.Analyser.Path, f.languageFolder() + "/COBReDoc.exe");
     QCOMPARE(p.WordScanner.Path, p.Analyser.Path);   // without "ScanProg" the analyser's
     QCOMPARE(p.Converter.Path, f.toolRoot() + "/CSVTran/CSVTran.exe");
-    QCOMPARE(p.Editor.Path, QStringLiteral("NOTEPAD.EXE"));
+    QCOMPARE(p.Editor.Path, QStringLiteral("quenbar-no-such-editor"));   // the user's editor
     QCOMPARE(p.Limits.Path, f.languageFolder() + "/Limits.COB");
     QVERIFY(!p.Converter.Visible && !p.WordScanner.Visible);
     bool analysis = false, convert = true, scanner = true;

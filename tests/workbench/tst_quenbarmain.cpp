@@ -1,6 +1,7 @@
 #include "GuiTestBase.h"
 
 #include "CommandDispatch.h"
+#include "DesktopStarter.h"
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
 #include "Kereso.h"
@@ -58,6 +59,7 @@ private slots:
     void resetOutputQuestion();
     void viewerPagesAndClose();
     void viewerContextMenu();
+    void externalEditor();
     void productLogOfTheRun_data();
     void productLogOfTheRun();
     void closeDuringRun();
@@ -468,6 +470,72 @@ void TestQuenbarMain::viewerPagesAndClose()
 
 // The viewer page's menu: the page commands, the standard edit commands and
 // the font, whose Apply tries a font on the page in front.
+namespace {
+
+// Records what would be started instead of starting it.
+struct TRecordingStarter : IDesktopStarter
+{
+    QStringList runs, opened;
+    QString RunAndWait(const QString &program, const QStringList &arguments, const QString &folder) override
+    {
+        runs << QStringList(QStringList{program} + arguments).join(' ') + " in " + folder;
+        return {};
+    }
+    bool OpenFile(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+};
+
+// Sets an environment variable for the length of a scope.
+struct TEnvironmentValue
+{
+    TEnvironmentValue(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name))
+    {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~TEnvironmentValue() { m_old.isNull() ? qunsetenv(m_name) : qputenv(m_name, m_old); }
+    const char *m_name;
+    QByteArray m_old;
+};
+
+} // namespace
+
+// "Call external editor" starts the user's editor with its own arguments in
+// the output directory; without one the desktop's handler opens the file in front.
+void TestQuenbarMain::externalEditor()
+{
+    TRecordingStarter starter;
+    SetDesktopStarter(&starter);
+    const TScopeGuard restore([] { SetDesktopStarter(nullptr); });
+    {
+        const TEnvironmentValue visual("VISUAL", "quenbar-editor --wait"), editor("EDITOR", "other");
+        TGuiTestBase t;
+        QVERIFY(t.start());
+        TfrmQuenbarMain *w = t.window();
+        QCOMPARE(w->FrameFindexecEditorGeneral->DefaultName, QString("quenbar-editor"));
+        setNames(w, "ACME", "ORDERS");
+        w->ActViewNotepad->trigger();
+        QCOMPARE(starter.runs, QStringList{"quenbar-editor --wait in " + w->OutputDirectory()});
+        QVERIFY2(w->MyStB->Severity() == 0, qPrintable(w->MyStB->LastMessage()));
+    }
+    starter.runs.clear();
+    const TEnvironmentValue visual("VISUAL", QByteArray()), editor("EDITOR", QByteArray());
+    TGuiTestBase t;
+    QVERIFY(t.start());
+    TfrmQuenbarMain *w = t.window();
+    setNames(w, "ACME", "ORDERS");
+    w->ActViewNotepad->trigger();
+    QVERIFY(w->MyStB->LastMessage().startsWith("No external editor is set"));
+    const QString log = t.outputRoot() + "/ORDERS.log";
+    TextFile::writeLines(log, {"a line"});
+    w->OpenViewerFile(log);
+    w->ActViewNotepad->trigger();
+    QCOMPARE(starter.opened, QStringList{log});
+    QVERIFY(starter.runs.isEmpty());
+}
+
 void TestQuenbarMain::viewerContextMenu()
 {
     TGuiTestBase t;

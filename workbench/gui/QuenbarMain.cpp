@@ -3,6 +3,7 @@
 
 #include "AboutBoxDlg.h"
 #include "CommandDispatch.h"
+#include "DesktopStarter.h"
 #include "ConverterRun.h"
 #include "DialogService.h"
 #include "DropFilesHandler.h"
@@ -40,7 +41,6 @@
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -53,11 +53,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -789,17 +787,7 @@ void TfrmQuenbarMain::takeSettingsText()
 
 void TfrmQuenbarMain::setProgramDefaults()
 {
-    // The desktop's editor when there is one; otherwise the old default name,
-    // which the optional editor field shows as missing without holding up a job.
-    QString editor = QStringLiteral("NOTEPAD.EXE");
-    for (const char *candidate : {"gnome-text-editor", "gedit", "kate", "mousepad", "xed", "pluma", "featherpad"}) {
-        const QString found = QStandardPaths::findExecutable(QLatin1String(candidate));
-        if (!found.isEmpty()) {
-            editor = found;
-            break;
-        }
-    }
-    FrameFindexecEditorGeneral->DefaultName = editor;
+    FrameFindexecEditorGeneral->DefaultName = DefaultEditorName();
     FrameFindexecWSDLProc->DefaultName = Settings->ConverterDefault(QStringLiteral("WSDLProc_Processor"));
     FrameFindexecWSDLObjt->DefaultName = Settings->ConverterDefault(QStringLiteral("WSDLObjt_Processor"));
     for (TFrameFindexec *f : {FrameFindexecEditorGeneral, FrameFindexecWSDLProc, FrameFindexecWSDLObjt})
@@ -1369,21 +1357,12 @@ void TfrmQuenbarMain::ActViewParametersExecute()
 
 void TfrmQuenbarMain::ActViewNotepadExecute()
 {
-    QString program = FrameFindexecEditorGeneral->Edit->text();
-    if (program.isEmpty() || program == QLatin1String("?"))
-        program = FrameFindexecEditorGeneral->DefaultName;
-    QProcess process;
-    process.setWorkingDirectory(OutputDirectory());
-    process.setProgram(ProgramFile(program));
-    QEventLoop wait;
-    connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
-    connect(&process, &QProcess::errorOccurred, &wait, &QEventLoop::quit);
-    process.start();
-    if (!process.waitForStarted(10000))
-        MyStB->ShowError(QStringLiteral("Cannot start ") + program + QStringLiteral(": ") + process.errorString(), false);
-    // The window stays responsive while the editor is open.
-    if (process.state() != QProcess::NotRunning)
-        wait.exec();
+    const TFrameSimpleViewer *viewer = ActiveViewer();
+    const TEditorStart start =
+        ExternalEditorStart(FrameFindexecEditorGeneral->Edit->text(), viewer ? viewer->FileName() : QString());
+    const QString error = RunExternalEditor(start, OutputDirectory());
+    if (!error.isEmpty())
+        MyStB->ShowError(error, false);
 }
 
 void TfrmQuenbarMain::ActCloseTabExecute()
