@@ -210,8 +210,8 @@ private slots:
     void replacingOrder();
     void dataGroups_data();
     void dataGroups();
-    void openLiterals_data();
-    void openLiterals();
+    void unendedText_data();
+    void unendedText();
     void exportRows_data();
     void exportRows();
     void interfaces();
@@ -726,9 +726,10 @@ void TestCobol::dataGroups()
     QCOMPARE(found, parents);
 }
 
-// A literal without its closing quote ends with its line: a fault, and the
-// text after it, the procedure division included, is still read.
-void TestCobol::openLiterals_data()
+// A literal without its closing quote ends with its line (a fault), and a
+// data entry without its period ends at the procedure division: the text
+// after them, the procedure division included, is still read.
+void TestCobol::unendedText_data()
 {
     QTest::addColumn<QStringList>("data");
     QTest::addColumn<QStringList>("procedure");
@@ -743,12 +744,17 @@ void TestCobol::openLiterals_data()
         << QList<int>{7} << 2;
     QTest::newRow("procedure division")
         << QStringList{} << QStringList{"MAIN.", "    DISPLAY 'OPEN", "    MOVE 1 TO WS-A", "    GOBACK."} << QList<int>{9} << 3;
+    QTest::newRow("data entry with a value, without its period")
+        << QStringList{"01  WS-T PIC X(10) VALUE 'ABC'"} << QStringList{"MAIN.", "    DISPLAY WS-T", "    GOBACK."}
+        << QList<int>{} << 2;
+    QTest::newRow("FD without its period")
+        << QStringList{"FD  IN-FILE"} << QStringList{"MAIN.", "    DISPLAY WS-A", "    GOBACK."} << QList<int>{} << 2;
     QTest::newRow("closed literals with doubled quotes")
         << QStringList{"01  WS-T PIC X(10) VALUE 'IT''S'."} << QStringList{"MAIN.", "    DISPLAY 'A''' \"B\"\"\"", "    GOBACK."}
         << QList<int>{} << 2;
 }
 
-void TestCobol::openLiterals()
+void TestCobol::unendedText()
 {
     QFETCH(QStringList, data);
     QFETCH(QStringList, procedure);

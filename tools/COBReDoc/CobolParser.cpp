@@ -296,6 +296,22 @@ struct Parser
         return (n >= 1 && n <= 49) || n == 66 || n == 77 || n == 88;
     }
 
+    bool dataDivisionEnds() const
+    {
+        return divisionHeader("PROCEDURE") || programStart() || (curIs("END") && peekIs(1, "PROGRAM"));
+    }
+
+    // Up to the period that ends an entry, but never past the end of the
+    // data division: an entry without its period must not take the
+    // procedure division with it.
+    void skipDataEntry()
+    {
+        while (!atEnd() && cur().kind != Tok::Period && !dataDivisionEnds())
+            ++i;
+        if (!atEnd() && cur().kind == Tok::Period)
+            ++i;
+    }
+
     void dataDivision()
     {
         if (!atEnd() && cur().kind == Tok::Period)
@@ -303,7 +319,7 @@ struct Parser
         DataSection section = DataSection::Working;
         while (!atEnd()) {
             tick();
-            if (divisionHeader("PROCEDURE") || programStart() || (curIs("END") && peekIs(1, "PROGRAM")))
+            if (dataDivisionEnds())
                 return;
             const Token &tok = cur();
             if (tok.kind == Tok::Word && peekIs(1, "SECTION")) {
@@ -318,13 +334,13 @@ struct Parser
                 else
                     section = DataSection::Other;
                 i += 2;
-                skipToPeriod();
+                skipDataEntry();
                 continue;
             }
             if (tok.is("FD") || tok.is("SD") || tok.is("RD") || tok.is("CD")) {
                 if (tok.is("FD") && i + 1 < t.size() && t[i + 1].kind == Tok::Word)
                     prog->describedFiles << t[i + 1].text;
-                skipToPeriod();
+                skipDataEntry();
                 continue;
             }
             if (tok.is("EXEC")) {
@@ -335,7 +351,7 @@ struct Parser
                 dataEntry(prog->data, section);
                 continue;
             }
-            skipToPeriod();
+            skipDataEntry();
         }
     }
 
@@ -360,7 +376,7 @@ struct Parser
             if (isLevel(cur().text) && cur().kind == Tok::Word && i > clauseStart && t[i - 1].kind != Tok::Word
                 && t[i - 1].kind != Tok::Literal)
                 break;   // a missing period: the next entry begins
-            if (divisionHeader("PROCEDURE") || (cur().kind == Tok::Word && peekIs(1, "SECTION")))
+            if (dataDivisionEnds() || (cur().kind == Tok::Word && peekIs(1, "SECTION")))
                 break;
             const QString &w = cur().text;
             if (cur().kind == Tok::Picture) {
@@ -389,7 +405,7 @@ struct Parser
                 d.hasValue = true;
                 // Values may hold words that look like clauses; skip them.
                 ++i;
-                while (!atEnd() && cur().kind != Tok::Period
+                while (!atEnd() && cur().kind != Tok::Period && !dataDivisionEnds()
                        && !(cur().kind == Tok::Word && isClauseWord(cur().text)
                             && cur().text != QLatin1String("VALUE") && cur().text != QLatin1String("VALUES")))
                     ++i;
