@@ -731,36 +731,39 @@ void TestCobol::dataGroups()
 // after them, the procedure division included, is still read.
 void TestCobol::unendedText_data()
 {
-    QTest::addColumn<QStringList>("data");
-    QTest::addColumn<QStringList>("procedure");
+    QTest::addColumn<QString>("source");
     QTest::addColumn<QList<int>>("lines");   // of the faults
     QTest::addColumn<int>("statements");
 
     QTest::newRow("data division value")
-        << QStringList{"01  WS-T PIC X(10) VALUE 'ABC.", "01  WS-U PIC X(10) VALUE SPACES."}
-        << QStringList{"MAIN.", "    DISPLAY WS-T WS-U", "    MOVE 1 TO WS-A", "    GOBACK."} << QList<int>{7} << 3;
+        << program({"MAIN.", "    DISPLAY WS-T WS-U", "    MOVE 1 TO WS-A", "    GOBACK."},
+                   {"01  WS-T PIC X(10) VALUE 'ABC.", "01  WS-U PIC X(10) VALUE SPACES."})
+        << QList<int>{7} << 3;
     QTest::newRow("data division value, double quote, no period")
-        << QStringList{"01  WS-T PIC X(10) VALUE \"ABC"} << QStringList{"MAIN.", "    DISPLAY WS-T", "    GOBACK."}
-        << QList<int>{7} << 2;
+        << program({"MAIN.", "    DISPLAY WS-T", "    GOBACK."}, {"01  WS-T PIC X(10) VALUE \"ABC"}) << QList<int>{7} << 2;
     QTest::newRow("procedure division")
-        << QStringList{} << QStringList{"MAIN.", "    DISPLAY 'OPEN", "    MOVE 1 TO WS-A", "    GOBACK."} << QList<int>{9} << 3;
+        << program({"MAIN.", "    DISPLAY 'OPEN", "    MOVE 1 TO WS-A", "    GOBACK."}) << QList<int>{9} << 3;
     QTest::newRow("data entry with a value, without its period")
-        << QStringList{"01  WS-T PIC X(10) VALUE 'ABC'"} << QStringList{"MAIN.", "    DISPLAY WS-T", "    GOBACK."}
-        << QList<int>{} << 2;
+        << program({"MAIN.", "    DISPLAY WS-T", "    GOBACK."}, {"01  WS-T PIC X(10) VALUE 'ABC'"}) << QList<int>{} << 2;
     QTest::newRow("FD without its period")
-        << QStringList{"FD  IN-FILE"} << QStringList{"MAIN.", "    DISPLAY WS-A", "    GOBACK."} << QList<int>{} << 2;
+        << program({"MAIN.", "    DISPLAY WS-A", "    GOBACK."}, {"FD  IN-FILE"}) << QList<int>{} << 2;
     QTest::newRow("closed literals with doubled quotes")
-        << QStringList{"01  WS-T PIC X(10) VALUE 'IT''S'."} << QStringList{"MAIN.", "    DISPLAY 'A''' \"B\"\"\"", "    GOBACK."}
+        << program({"MAIN.", "    DISPLAY 'A''' \"B\"\"\"", "    GOBACK."}, {"01  WS-T PIC X(10) VALUE 'IT''S'."})
+        << QList<int>{} << 2;
+    // Comment entries are free text, apostrophes included.
+    QTest::newRow("comment entries of the identification division")
+        << fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. NAMES.", "AUTHOR. J. O'BRIEN.",
+                        "REMARKS. KEEPS THE CUSTOMER'S DATA DIVISION RULES.", "INSTALLATION. O'HARE.",
+                        "ENVIRONMENT DIVISION.", "PROCEDURE DIVISION.", "MAIN.", "    DISPLAY 'X'", "    GOBACK."})
         << QList<int>{} << 2;
 }
 
 void TestCobol::unendedText()
 {
-    QFETCH(QStringList, data);
-    QFETCH(QStringList, procedure);
+    QFETCH(QString, source);
     QFETCH(QList<int>, lines);
     Library lib;
-    const SourceAnalysis a = analyseSource(program(procedure, data), lib.lib, defaultSettings(), false);
+    const SourceAnalysis a = analyseSource(source, lib.lib, defaultSettings(), false);
     QVERIFY(!a.failed);
     QList<int> found;
     for (const PlacedViolation &v : a.violations)

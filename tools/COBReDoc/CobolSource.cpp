@@ -108,6 +108,7 @@ struct Lexer
     qsizetype pos = 0;
     int bufLine = 0;
     bool expectPicture = false;
+    bool inIdentification = false;
 
     Lexer(const QString &b, FileTokens &o) : buf(b), out(o) {}
 
@@ -272,7 +273,32 @@ struct Lexer
             expectPicture = true;
             return;
         }
+        const bool division = word == QLatin1String("DIVISION");
         push(Tok::Word, std::move(word));
+        if (division)
+            divisionHeader();
+    }
+
+    // The identification division's comment entries (AUTHOR, REMARKS, ...)
+    // are free text: a quote there opens no literal. A division header is
+    // its name and DIVISION at the start of a line or before a period.
+    void divisionHeader()
+    {
+        const size_t n = out.tokens.size();
+        if (n < 2 || out.tokens[n - 2].kind != Tok::Word)
+            return;
+        const Token &name = out.tokens[n - 2];
+        qsizetype p = pos;
+        while (p < buf.size() && (isBlank(buf[p]) || buf[p] == u'\n'))
+            ++p;
+        const bool atLineStart = n < 3 || out.tokens[n - 3].line < name.line;
+        if (!atLineStart && !(p < buf.size() && buf[p] == u'.'))
+            return;
+        if (name.text == QLatin1String("IDENTIFICATION") || name.text == QLatin1String("ID"))
+            inIdentification = true;
+        else if (name.text == QLatin1String("ENVIRONMENT") || name.text == QLatin1String("DATA")
+                 || name.text == QLatin1String("PROCEDURE"))
+            inIdentification = false;
     }
 
     void lexLiteral(const QString &prefix)
@@ -295,7 +321,7 @@ struct Lexer
             ++pos;
         }
         push(Tok::Literal, prefix + buf.mid(start, pos - start));
-        if (!closed) {
+        if (!closed && !inIdentification) {
             // The closing quote is missing: the literal ends with its line
             // (continuation lines are joined already), and so does the
             // sentence, or it would swallow everything up to the next period.
