@@ -79,7 +79,11 @@ TWriter::TWriter(const QString &path, const QByteArray &encoding)
     : m_path(path), m_file(std::make_unique<QSaveFile>(path))
 {
     if (!encoding.isEmpty()) {
-        m_encoder = std::make_unique<QStringEncoder>(encoding.constData());
+        // UTF-16 and UTF-32 are told from single-byte text by their byte order mark.
+        const QByteArray upper = encoding.toUpper();
+        const bool bom = upper.startsWith("UTF-16") || upper.startsWith("UTF-32");
+        m_encoder = std::make_unique<QStringEncoder>(encoding.constData(), bom ? QStringConverter::Flag::WriteBom
+                                                                              : QStringConverter::Flag::Default);
         if (!m_encoder->isValid())
             fail(QStringLiteral("Can not create file"), path,
                  QStringLiteral("unknown encoding ") + QString::fromLatin1(encoding));

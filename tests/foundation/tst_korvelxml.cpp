@@ -106,7 +106,8 @@ private slots:
     void childrenOfNodes();
     void clearResets();
     void filesRoundTrip();
-    void utf8FileRoundTrip();
+    void encodedFileRoundTrip_data();
+    void encodedFileRoundTrip();
     void lineBreaksFromFile();
     void fileReadsAsItsLines_data();
     void fileReadsAsItsLines();
@@ -791,32 +792,35 @@ void TestKorvelXML::clearResets()
     QCOMPARE(TMyXMLNodeList().WrapColumn, 100);
 }
 
-// A UTF-8 file keeps its text as text: names outside the code page read as
-// themselves, and the file is saved in UTF-8 again.
-void TestKorvelXML::utf8FileRoundTrip()
+// A file outside the code page keeps its text as text: names the code page
+// lacks read as themselves, and the file is saved in its encoding again.
+void TestKorvelXML::encodedFileRoundTrip_data()
 {
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("UTF-16LE with its byte order mark") << QByteArray("UTF-16LE");
+}
+
+void TestKorvelXML::encodedFileRoundTrip()
+{
+    QFETCH(QByteArray, encoding);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString source = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                          "<r имя=\"Ő\">\r\n  <Клиент>Москва</Клиент>\r\n  <b/>\r\n</r>\r\n");
+    const QString source = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n"
+                                          "<r имя=\"Ő\">\r\n  <Клиент>Москва</Клиент>\r\n  <b/>\r\n</r>\r\n")
+                               .arg(QString::fromLatin1(encoding));
     const QString path = dir.filePath(QStringLiteral("in.xml"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(source.toUtf8());
-    }
+    TextFile::writeText(path, source, encoding);
     for (const bool compact : {false, true}) {
         TMyXMLNodeList doc(TMyXMLNodeList::FromFile, path, compact);
-        QCOMPARE(doc.FileEncoding, QByteArray("UTF-8"));
+        QCOMPARE(doc.FileEncoding, encoding);
         TMyXMLNode *root = doc.FindNode(QStringLiteral("r"));
         QVERIFY(root);
         QCOMPARE(root->GetAttribute(QStringLiteral("имя")), QStringLiteral("Ő"));
         QCOMPARE(doc.FindNode(QStringLiteral("Клиент"))->GetName(), QStringLiteral("Клиент"));
         const QString out = dir.filePath(QStringLiteral("out.xml"));
         doc.SaveToFile(out);
-        QFile f(out);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()), source);
+        QCOMPARE(TextFile::readBytes(out), TextFile::readBytes(path));
     }
 }
 
