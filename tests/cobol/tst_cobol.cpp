@@ -208,6 +208,8 @@ private slots:
     void copybookFanOut();
     void replacingOrder_data();
     void replacingOrder();
+    void replacingGrowth_data();
+    void replacingGrowth();
     void dataGroups_data();
     void dataGroups();
     void unendedText_data();
@@ -682,6 +684,47 @@ void TestCobol::replacingOrder()
         texts << t.text;
     QTEST(texts.join(u' '), "tokens");
     QCOMPARE(src.problems.size(), size_t(0));
+}
+
+// One token replaced by many multiplies the text without adding lines:
+// COPY REPLACING and REPLACE stop at their bound too, with a fault.
+void TestCobol::replacingGrowth_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QString>("detail");
+
+    const QString thousand = QStringList(1000, QStringLiteral("A")).join(u' ');
+    QStringList copies{"DATA DIVISION.", "WORKING-STORAGE SECTION.", "01  R."};
+    for (int k = 0; k < 3; ++k)
+        copies << QStringLiteral("COPY CB REPLACING ==X== BY ==%1==.").arg(thousand);
+    copies << "PROCEDURE DIVISION." << "M." << "    GOBACK.";
+    QTest::newRow("COPY REPLACING") << copies << int(RuleRecursiveCopybook) << "not expanded";
+    QStringList replace{QStringLiteral("REPLACE ==X== BY ==%1==.").arg(thousand), "PROCEDURE DIVISION.", "M."};
+    for (int k = 0; k < 300; ++k)
+        replace << QStringLiteral("    DISPLAY") + QString(10, u' ').replace(QLatin1String(" "), QLatin1String(" X"));
+    replace << "    GOBACK.";
+    QTest::newRow("REPLACE") << replace << int(RuleNotCobol) << "REPLACE would make the text longer";
+}
+
+void TestCobol::replacingGrowth()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, rule);
+    QFETCH(QString, detail);
+    Library lib;
+    lib.add(QStringLiteral("CB"), QStringLiteral(">>SOURCE FORMAT FREE\r\n") + QStringList(1000, QStringLiteral("X")).join(u' ')
+                                      + QStringLiteral(" PIC X.\r\n"));
+    const QString text = QStringLiteral(">>SOURCE FORMAT FREE\r\nIDENTIFICATION DIVISION.\r\nPROGRAM-ID. GROW.\r\n")
+                         + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const SourceText src = readSource(text, lib.lib);
+    QVERIFY2(src.tokens.size() < size_t(1700000), qPrintable(QString::number(src.tokens.size())));
+    QCOMPARE(src.problems.size(), size_t(1));
+    QCOMPARE(src.problems.front().rule, rule);
+    QVERIFY2(src.problems.front().detail.contains(detail), qPrintable(src.problems.front().detail));
+    const SourceAnalysis a = analyseSource(text, lib.lib, defaultSettings(), false);
+    QCOMPARE(a.parsed.programs.size(), size_t(1));
+    QVERIFY(a.parsed.programs.front().hasProcedure);
 }
 
 // The group each data entry belongs to.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Cobol {
 
@@ -20,6 +21,12 @@ constexpr int kMaxCopyDepth = 16;
 constexpr qint64 kCopyLinesFloor = 100000;
 constexpr qint64 kCopyLinesPerLine = 50;
 constexpr qint64 kCopyLinesMax = 1000000;
+// Tokens too: one long line, or a REPLACING that puts many tokens in place
+// of one, multiplies without adding lines.
+constexpr qint64 kTokensPerLine = 16;
+// What REPLACE statements may add to a source's tokens: a multiple of them,
+// within the same floor and maximum.
+constexpr qint64 kReplaceGrowth = 4;
 
 bool isWordChar(QChar c)
 {
@@ -622,6 +629,7 @@ struct Expander
     qint64 distinctLines = 0;   // lines of the distinct copybooks met
     QSet<QString> met;          // copybook paths
     QSet<QString> listed;       // names in out.copybooks
+    qint64 copyTokens = 0;      // tokens expanded from copybooks
     bool exhausted = false;     // the bound was reached: no further COPY is expanded
 
     qint64 copyBudget() const
@@ -656,14 +664,25 @@ struct Expander
     // Applies the pairs in one pass: at each token the first pair (in
     // written order) that matches wins. The pairs are indexed so that a
     // REPLACE of many pairs costs a few lookups per token, not one test per pair.
-    std::vector<Token> applyReplacing(const std::vector<Token> &src, const std::vector<Replacement> &reps)
+    // Stops, setting *cut, when the result would hold more than limit tokens.
+    std::vector<Token> applyReplacing(const std::vector<Token> &src, const std::vector<Replacement> &reps,
+                                      size_t limit = SIZE_MAX, bool *cut = nullptr)
     {
+        const auto overLimit = [&](size_t size) {
+            if (size <= limit)
+                return false;
+            if (cut)
+                *cut = true;
+            return true;
+        };
         if (reps.empty())
-            return src;
+            return overLimit(src.size()) ? std::vector<Token>() : src;
         const ReplacingIndex index(reps);
         std::vector<Token> result;
-        result.reserve(src.size());
+        result.reserve(qMin(src.size(), limit));
         for (size_t i = 0; i < src.size();) {
+            if (overLimit(result.size()))
+                return result;
             const ReplacingIndex::Match m = index.match(src, i);
             if (m.rep < 0) {
                 result.push_back(src[i++]);
@@ -730,13 +749,19 @@ struct Expander
                             .arg(name)
                             .arg(file->openLiterals.front()));
         }
-        if (out.copybookLines + file->counts.lines > copyBudget()) {
+        bool over = out.copybookLines + file->counts.lines > copyBudget();
+        std::vector<Token> tokens;
+        if (!over)
+            tokens = applyReplacing(file->tokens, reps, size_t(qMax<qint64>(0, copyBudget() * kTokensPerLine - copyTokens)),
+                                    &over);
+        if (over) {
             exhausted = true;
             problem(RuleRecursiveCopybook, line,
-                    QStringLiteral("Copybook %1 not expanded: the copybooks would add more than %2 lines to this source; "
-                                   "no further COPY is expanded")
+                    QStringLiteral("Copybook %1 not expanded: the copybooks would add more than %2 lines (%3 tokens) "
+                                   "to this source; no further COPY is expanded")
                         .arg(name)
-                        .arg(copyBudget()));
+                        .arg(copyBudget())
+                        .arg(copyBudget() * kTokensPerLine));
             return;
         }
         if (!listed.contains(name)) {
@@ -744,7 +769,7 @@ struct Expander
             out.copybooks << name;
         }
         out.copybookLines += file->counts.lines;
-        std::vector<Token> tokens = applyReplacing(file->tokens, reps);
+        copyTokens += qint64(tokens.size());
         for (Token &t : tokens) {
             t.line = line;
             t.fromCopy = true;
@@ -842,8 +867,23 @@ void applyReplaceStatements(SourceText &out, Expander &expander)
         return;
     std::vector<Token> result, segment;
     std::vector<Replacement> active;
+    const qint64 budget = qMin(kCopyLinesMax * kTokensPerLine,
+                               qMax(kCopyLinesFloor * kTokensPerLine, kReplaceGrowth * qint64(t.size())));
+    bool stopped = false;   // the budget was reached: the rest stays as written
+    int firstLine = 0;      // of the text the current REPLACE applies to
     const auto flush = [&] {
-        std::vector<Token> replaced = expander.applyReplacing(segment, active);
+        bool cut = false;
+        std::vector<Token> replaced;
+        if (!stopped && !active.empty())
+            replaced = expander.applyReplacing(segment, active, size_t(qMax<qint64>(0, budget - qint64(result.size()))), &cut);
+        if (cut) {
+            stopped = true;
+            expander.problem(RuleNotCobol, firstLine,
+                             QStringLiteral("REPLACE would make the text longer than %1 tokens; it is left as written from here on")
+                                 .arg(budget));
+        }
+        if (stopped || active.empty())
+            replaced = std::move(segment);
         result.insert(result.end(), std::make_move_iterator(replaced.begin()), std::make_move_iterator(replaced.end()));
         segment.clear();
     };
@@ -851,6 +891,7 @@ void applyReplaceStatements(SourceText &out, Expander &expander)
         if (t[i].is("REPLACE") && i + 1 < t.size() && (t[i + 1].kind == Tok::PseudoText || t[i + 1].is("OFF"))) {
             flush();
             active.clear();
+            firstLine = t[i].line;
             size_t j = i + 1;
             if (t[j].is("OFF")) {
                 ++j;
