@@ -232,6 +232,9 @@ bool TShellLanguage::reload(QList<TCheckListItem> &list, const TPickerState &pic
     list.clear();
     for (const QString &text : PathPicker::ReloadedItems(TextFile::readLines(picker.Path)))
         list << TCheckListItem{text, true, true};
+    // An empty or unreadable file would leave the analyser with nothing to apply, unnoticed.
+    if (list.isEmpty())
+        m_reporter->AddError(QStringLiteral("The definition file %1 holds no entries").arg(picker.Path), true);
     if (m_job.SaveTime().isValid())
         m_reporter->AddError(QStringLiteral("%1 - has been changed sience the project was changed, all entries are selected ")
                                  .arg(QFileInfo(picker.Path).fileName()),

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -127,6 +128,8 @@ private slots:
     void limitRowsAndNumbers_data();
     void limitRowsAndNumbers();
     void limitsFileMissing();
+    void definitionFileWithoutEntries_data();
+    void definitionFileWithoutEntries();
     void outputDirectoryCheck();
     void languageFileFilter();
 
@@ -395,6 +398,42 @@ void TestShellJob::limitsFileMissing()
     f.language->LoadDefinitions();
     QCOMPARE(f.reporter.errors().last(), QStringLiteral("<<<<<<<<<<<<<<>>>>>>>>>>>>>>>"));
     QCOMPARE(f.job->Definitions().Limits.value(0).Key, QStringLiteral("MAXCALL"));
+}
+
+void TestShellJob::definitionFileWithoutEntries_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QByteArray noise(4096, 0);
+    QRandomGenerator random(6);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    for (const char *file : {"Rules.COB", "Metrics.COB", "Specs.COB", "Functab.COB"}) {
+        QTest::addRow("%s empty", file) << file << QByteArray();
+        QTest::addRow("%s garbage", file) << file << noise;
+        QTest::addRow("%s single characters", file) << file << QByteArray("x\r\n\r\ny\r\n");
+    }
+}
+
+// A definition file that yields no entry would leave the analyser nothing
+// to apply without anybody noticing: it is an error naming the file.
+void TestShellJob::definitionFileWithoutEntries()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    TJobFixture f;
+    f.make();
+    const QString path = f.languageFolder() + '/' + file;
+    QVERIFY(writeBytes(path, content));
+    QVERIFY(writeBytes(f.languageFolder() + "/Limits.COB", "MAXSTMT=Statements,500\r\n"));
+    f.reporter.clearRecords();
+    f.language->SelectLanguage("RadioButtonCob");
+    QVERIFY2(f.reporter.errors().contains(QStringLiteral("The definition file %1 holds no entries").arg(path)),
+             qPrintable(f.reporter.errors().join('\n')));
+    // The other files still give their entries.
+    const TDefinitionLists &d = f.job->Definitions();
+    QCOMPARE(d.Metrics.isEmpty(), file == "Metrics.COB");
+    QCOMPARE(d.Functab.isEmpty(), file == "Functab.COB");
 }
 
 void TestShellJob::outputDirectoryCheck()

@@ -157,6 +157,10 @@ void TestPathPickerLogic::defaultExtension()
 void TestPathPickerLogic::reloadAndFilters()
 {
     QCOMPARE(ReloadedItems({"Rule one", "", "x", "Rule two", "ab"}), (QStringList{"Rule one", "Rule two", "ab"}));
+    // A tab is text; a file with binary garbage anywhere holds no definition.
+    QCOMPARE(ReloadedItems({"R001\tGO TO", "\x1a"}), QStringList{"R001\tGO TO"});
+    QCOMPARE(ReloadedItems({"R001\tGO TO", QString("\x01\x7f\x02") + "ab"}), QStringList());
+    QCOMPARE(ReloadedItems({QString(QChar(0)) + "zz", "R002 ALTER"}), QStringList());
     const QDateTime t0 = QDateTime::currentDateTime();
     QVERIFY(NeedsReload(t0, QDateTime()));
     QVERIFY(NeedsReload(t0.addSecs(5), t0));

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace PathPicker {
 
 TBrowseStart BrowseStartFolder(const QString &editText, const QString &defaultDir, const QString &documentsFolder)
@@ -126,6 +128,15 @@ QString DefaultWithExtension(const QString &defaultName, const QString &extensio
 
 QStringList ReloadedItems(const QStringList &lines)
 {
+    // Control characters other than tab, form feed and the end-of-file mark
+    // of old text files make the file binary: none of it is a definition.
+    const auto binary = [](const QString &line) {
+        return std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+            return c.unicode() < 0x20 && c != u'\t' && c != u'\f' && c != QChar(0x1A);
+        });
+    };
+    if (std::any_of(lines.cbegin(), lines.cend(), binary))
+        return {};
     QStringList items = lines;
     for (qsizetype i = items.size() - 1; i >= 0; --i)
         if (items[i].size() <= 1)

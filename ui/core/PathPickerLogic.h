@@ -56,7 +56,8 @@ QString NamesDropTarget(const QString &fieldText, const QString &languageCode, c
 QString DefaultWithExtension(const QString &defaultName, const QString &extension);
 
 // Items reloaded from a definition file's lines: walking from the last,
-// items longer than one character stay (all ticked), the rest go.
+// items longer than one character stay (all ticked), the rest go. A file
+// holding control characters is binary: it yields no item at all.
 QStringList ReloadedItems(const QStringList &lines);
 // True when the file changed after the save time and should be reloaded.
 bool NeedsReload(const QDateTime &fileTime, const QDateTime &saveTime);
