@@ -4,6 +4,8 @@
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 
+#include <algorithm>
+
 namespace StreamToIniFormat {
 namespace {
 
@@ -127,6 +129,11 @@ int ComboIndexFromValue(const QString &value, int itemCount)
     return index < itemCount ? index : -1;
 }
 
+QString DamagedJobText(const QString &path)
+{
+    return QStringLiteral("The job file %1 is damaged: its end marker \"%2\" is missing").arg(path, EndMarker);
+}
+
 int TextToInt(const QString &text)
 {
     int value = 0;
@@ -229,6 +236,14 @@ void TStreamToIniCore::SaveToFile(const QString &path)
     if (!last.isEmpty() && !last.startsWith(u'['))
         m_lines.append(EndMarker);
     TextFile::writeLines(path, m_lines);
+}
+
+bool TStreamToIniCore::Complete() const
+{
+    if (std::none_of(m_lines.cbegin(), m_lines.cend(), [](const QString &line) { return !line.trimmed().isEmpty(); }))
+        return false;
+    const QString &last = m_lines.last();
+    return last.isEmpty() || (last.startsWith(u'[') && last.endsWith(u']'));
 }
 
 void TStreamToIniCore::LoadFromFile(const QString &path)

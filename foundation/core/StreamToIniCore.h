@@ -86,6 +86,9 @@ QString ComboSelectionValue(int index, const QString &text);
 // below the item count; -1 when the value is to become the box's text.
 int ComboIndexFromValue(const QString &value, int itemCount);
 
+// The message for a job file that is not complete (TStreamToIniCore::Complete).
+QString DamagedJobText(const QString &path);
+
 // Integer of a stored value; raises EConvertError "'%s' is not a valid integer value".
 int TextToInt(const QString &text);
 
@@ -120,6 +123,11 @@ public:
     QString nameAt(int index) const;
     // Text after the first "="; empty for a line without "=".
     QString valueAt(int index) const;
+
+    // Whether the text ends the way the save ends it: with the end marker, or
+    // with a line after which the save adds none (an empty or a section line).
+    // A file cut short, or one that holds nothing, is not complete.
+    bool Complete() const;
 
     // ---- Keys ---------------------------------------------------------------
     // First line whose name part equals name, case-insensitive; lines

@@ -436,17 +436,24 @@ void TShellJob::LoadJob(const QString &file)
 {
     const QString jobFile = FromStoredPath(file);
     bool failed = false;
+    bool damaged = false;
     try {
         TStreamToIniCore ini;
         ini.LoadFromFile(jobFile);
-        readJob(ini, jobFile);
+        // A file cut short would load as a smaller job: nothing of it is taken.
+        damaged = !ini.Complete();
+        if (!damaged)
+            readJob(ini, jobFile);
     } catch (const EAbort &) {
         failed = true;
     } catch (const EQuenbarError &) {
         failed = true;
     }
-    if (failed)
+    if (damaged)
+        m_reporter->AddError(StreamToIniFormat::DamagedJobText(QFileInfo(jobFile).absoluteFilePath()), true);
+    else if (failed)
         m_reporter->AddError(kLoadError, true);
+    failed = failed || damaged;
     m_saveTime = FileModifiedTime(jobFile);
     {
         // The names page comes up however the definitions end.

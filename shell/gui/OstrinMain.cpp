@@ -225,6 +225,8 @@ TfrmOstrinMain::TfrmOstrinMain(const QStringList &args, QWidget *parent, const Q
 
 TfrmOstrinMain::~TfrmOstrinMain()
 {
+    if (CommandLine.AutoRun != Ostrin::TAutoRun::None)
+        Dialogs::setAutoRun(m_autoRunBefore);
     // The list's columns read the analysis, which goes before the widgets.
     CheckListBoxSelectedFiles->setModel(nullptr);
     delete m_sourceColumns;
@@ -997,6 +999,12 @@ void TfrmOstrinMain::FormCreate()
     });
     addExtraButtons();
     AutoRun = CommandLine.AutoRun;
+    if (AutoRun != Ostrin::TAutoRun::None) {
+        // Nobody watches: every question takes the answer that lets the run go on, every report goes to stderr.
+        m_autoRunBefore = Dialogs::autoRun();
+        Dialogs::setAutoRun(true);
+        MyStB->setEchoToStderr(true);
+    }
     FitFormToWorkArea(this);
 }
 
@@ -1098,6 +1106,12 @@ void TfrmOstrinMain::FormShow()
     });
     syncLanguageButtons();
     bool openJob = true;
+    const bool unattended = AutoRun != Ostrin::TAutoRun::None;
+    if (!settingsOk && unattended) {
+        emit startFinished();
+        endAutoRun(1);   // nothing can run: an unattended shell must not stay open
+        return;
+    }
     if (!settingsOk) {
         if (Settings->ActiveButton().isEmpty() || !Settings->ButtonEnabled(Settings->ActiveButton())) {
             emit startFinished();
@@ -1118,8 +1132,9 @@ void TfrmOstrinMain::FormShow()
     PageControlMain->setCurrentWidget(languageFirst ? languagePage() : TabSheetNames);
     showConsole(true);
 
+    bool jobOpened = true;
     if (openJob)
-        runCommand([this] {
+        jobOpened = runCommand([this] {
             const QString initial = Ostrin::InitialJobPath(kind(), Row.JobExtension,
                                                            m_host ? *m_host : Ostrin::TShellHost(), CommandLine);
             if (!initial.isEmpty()) {
@@ -1146,10 +1161,26 @@ void TfrmOstrinMain::FormShow()
     arrangeButtons();
     showJob();
     emit startFinished();
+    if (unattended && !jobOpened) {
+        endAutoRun(1);   // a job that cannot be read has nothing to run
+        return;
+    }
     if (AutoRun == Ostrin::TAutoRun::Analysis)
         ActRunAnal->trigger();
     else if (AutoRun == Ostrin::TAutoRun::PreScanner)
         ActRunPreScanner->trigger();
+    // A run that did not start has no end to close the shell at.
+    if (unattended && !Analysis->Runner.Watching())
+        endAutoRun(1);
+}
+
+void TfrmOstrinMain::endAutoRun(int status)
+{
+    AutoRun = Ostrin::TAutoRun::None;
+    m_closing = true;
+    // The status goes first: the last window's close would end the program with 0.
+    emit autoRunFinished(status);
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TfrmOstrinMain::WMFatalStart()
@@ -1783,11 +1814,10 @@ void TfrmOstrinMain::buildSourceHooks()
     };
     Analysis->OnRunEnded = [this](bool) {
         showJob();
-        // An auto-run ends with the job saved and the shell closed.
+        // An auto-run ends with the job saved and the shell closed; any error reported fails it.
         if (AutoRun != Ostrin::TAutoRun::None) {
             RunCommand(MyStB, [this] { Job->SaveJob(false); });
-            m_closing = true;
-            QTimer::singleShot(0, this, [this] { close(); });
+            endAutoRun(MyStB->ErrorsReported() > 0 ? 1 : 0);
         }
     };
 }

@@ -178,6 +178,8 @@ signals:
     void startFinished();
     void fatalStartReported();
     void closed();
+    // "-AutoRun:": the unattended run ended (0 without a reported error); the shell closes.
+    void autoRunFinished(int status);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -229,6 +231,8 @@ private:
     void buildSourceHooks();
     void showStructure();
     void showToggleCaptions();
+    // Ends an unattended run: the shell closes and autoRunFinished carries the status.
+    void endAutoRun(int status);
     void showConsole(bool on);
     // Shows a log file in the internal viewer; nothing when it is missing.
     void openLogFile(const QString &path);
@@ -249,6 +253,7 @@ private:
     bool m_keepMessages = false;   // a page change of the program's own leaves the status bar
     bool m_showing = false;     // the window fills its controls: no change handlers
     bool m_closing = false;
+    bool m_autoRunBefore = false;   // the unattended mode as it was before this shell's auto-run
     bool m_arranging = false;
     QMenu *m_menuFile = nullptr;
     QSet<int> m_invalidLimits;   // limits grid rows whose typed number was refused

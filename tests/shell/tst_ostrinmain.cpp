@@ -326,7 +326,8 @@ void TestOstrinMain::xmlExcludesSql()
     QVERIFY(w->languageButton("RadioButtonCob85")->isChecked());
 }
 
-// The analysis is asked for once the job is open; it passes the action gate first.
+// The analysis is asked for once the job is open; it passes the action gate
+// first. A run that cannot start ends the unattended shell with a failure.
 void TestOstrinMain::autoRunStartsTheAnalysis()
 {
     QTemporaryDir jobs;
@@ -334,17 +335,24 @@ void TestOstrinMain::autoRunStartsTheAnalysis()
     TextFile::writeLines(file, {"StreamToIni.FileFormat=1", "[RadioButtons]", "ActiveRadioButton=RadioButtonCob85",
                                 "[Properties]", "ProjectName=Auto", "ProjectProductName=ACME",
                                 "ProjectSystemName=billing", "ProjectSystemVersion=1", "[Konyec szkazki]"});
+    std::unique_ptr<QSignalSpy> finished;
+    const auto watch = [&finished](TfrmOstrinMain *w) {
+        finished = std::make_unique<QSignalSpy>(w, &TfrmOstrinMain::autoRunFinished);
+    };
     {
         TShellGuiTestBase t("Mireth", 0, TShellGuiTestBase::exampleSettings("Mireth"), {"-ar:anal"});
-        QVERIFY(t.start());
-        QCOMPARE(t.window()->AutoRun, Ostrin::TAutoRun::Analysis);
+        QVERIFY(t.start(nullptr, watch));
         QCOMPARE(t.window()->MyStB->LastMessage(), QString("Product name missing or incorrect"));
+        QCOMPARE(finished->count(), 1);
+        QCOMPARE(finished->first().first().toInt(), 1);
     }
     TShellGuiTestBase t("Mireth", 0, TShellGuiTestBase::exampleSettings("Mireth"), {"-ar:anal", "-Proj:" + file});
-    QVERIFY(t.start());
+    QVERIFY(t.start(nullptr, watch));
     QCOMPARE(t.window()->Job->JobName(), QString("Auto"));
     // Past the gate, the preparation finds nothing to analyse.
     QCOMPARE(t.window()->MyStB->LastMessage(), QString("No files are selected for processing!"));
+    QCOMPARE(finished->count(), 1);
+    QCOMPARE(finished->first().first().toInt(), 1);
 }
 
 namespace {
@@ -1267,19 +1275,26 @@ void TestOstrinMain::namesDragOntoOutputDirectory()
 void TestOstrinMain::damagedJobFile_data()
 {
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("message");   // "@" stands for the job file
+    const QString loadError =
+        "Error while loading project definition, it was possibly generated with an older version of the tool";
     QTest::newRow("language not installed")
         << QStringList{"StreamToIni.FileFormat=1", "[RadioButtons]", "ActiveRadioButton=RadioButtonPLI", "[Properties]",
-                       "ProjectName=Other", "ProjectProductName=ACME", "[Konyec szkazki]"};
-    QTest::newRow("truncated") << QStringList{"StreamToIni.FileFormat=1", "[Radio"};
+                       "ProjectName=Other", "ProjectProductName=ACME", "[Konyec szkazki]"}
+        << loadError;
+    QTest::newRow("truncated") << QStringList{"StreamToIni.FileFormat=1", "[Radio"}
+                               << "The job file @ is damaged: its end marker \"[Konyec szkazki]\" is missing";
     QTest::newRow("bad product name")
         << QStringList{"StreamToIni.FileFormat=1", "[RadioButtons]", "ActiveRadioButton=RadioButtonCob85",
-                       "[Properties]", "ProjectName=Bad", "ProjectProductName=1ACME", "[Konyec szkazki]"};
+                       "[Properties]", "ProjectName=Bad", "ProjectProductName=1ACME", "[Konyec szkazki]"}
+        << loadError;
 }
 
-// A job file the shell cannot read ends in the load error; the shell stays usable.
+// A job file the shell cannot read ends in its error; the shell stays usable.
 void TestOstrinMain::damagedJobFile()
 {
     QFETCH(QStringList, lines);
+    QFETCH(QString, message);
     TShellGuiTestBase t("Mireth", 0, TShellGuiTestBase::exampleSettings("Mireth"));
     QVERIFY(t.start());
     TfrmOstrinMain *w = t.window();
@@ -1287,9 +1302,7 @@ void TestOstrinMain::damagedJobFile()
     TextFile::writeLines(file, lines);
     t.dialogs().answerFile(file);
     w->ActOpenProject->trigger();
-    QVERIFY2(w->MyStB->Messages().contains(
-                 "Error while loading project definition, it was possibly generated with an older version of the tool"),
-             qPrintable(w->MyStB->Messages()));
+    QVERIFY2(w->MyStB->Messages().contains(message.replace("@", file)), qPrintable(w->MyStB->Messages()));
     QCOMPARE(TextFile::readLines(file), lines);   // nothing written back
     QVERIFY(!w->Job->LoadMode());
     // The user goes on with a language of the settings.

@@ -142,6 +142,8 @@ private slots:
     void modifiedQuestion();
     void saveDialog();
     void loadFailure();
+    void damagedJobFile_data();
+    void damagedJobFile();
     void droppedFiles();
     void batchOnOpen_data();
     void batchOnOpen();
@@ -717,6 +719,45 @@ void TestShellJob::loadFailure()
     QVERIFY(!f.job->LoadMode());
     QVERIFY(namesShown >= 1);
     QCOMPARE(checked, 0);
+}
+
+void TestShellJob::damagedJobFile_data()
+{
+    QTest::addColumn<int>("keptLines");   // of the saved file; -1 keeps half of its bytes
+    QTest::newRow("empty") << 0;
+    QTest::newRow("format line only") << 1;
+    QTest::newRow("cut after a line") << 8;
+    QTest::newRow("cut in half") << -1;
+}
+
+// A job file that lost its end is not read as a smaller job: the load says
+// the file is damaged, takes nothing of it and ends the command.
+void TestShellJob::damagedJobFile()
+{
+    QFETCH(int, keptLines);
+    TJobFixture f;
+    f.make();
+    f.namedJob();
+    const QString file = f.path("jobs/Cut.jmrt");
+    f.reporter.answerFile(file);
+    f.job->SaveJob(false);
+    const QByteArray whole = fileBytes(file);
+    QByteArray cut = whole.left(whole.size() / 2);
+    if (keptLines >= 0) {
+        const QList<QByteArray> lines = whole.split('\n');
+        cut = keptLines == 0 ? QByteArray() : lines.mid(0, keptLines).join('\n') + '\n';
+    }
+    QVERIFY(cut.size() < whole.size());
+    QVERIFY(writeBytes(file, cut));
+    f.job->NewJobReset();
+    f.reporter.clearRecords();
+    QVERIFY(threw([&] { f.job->OpenJob(file); }));
+    QCOMPARE(f.reporter.errors().value(0),
+             QStringLiteral("The job file %1 is damaged: its end marker \"[Konyec szkazki]\" is missing").arg(file));
+    QVERIFY(!f.reporter.errors().contains(
+        " Error while loading project definition, it was possibly generated with an older version of the tool"));
+    QCOMPARE(f.job->ProductName(), QString());
+    QVERIFY(!f.job->LoadMode());
 }
 
 void TestShellJob::droppedFiles()

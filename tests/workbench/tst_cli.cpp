@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -117,6 +118,21 @@ QString prepareDemo(const QString &dir)
     return QString::fromLocal8Bit(prepare.readAllStandardOutput()).trimmed().split('\n').last().trimmed();
 }
 
+// A private installation in bin: everything beside the tool linked, the
+// tool itself copied (it finds its settings and programs beside its own
+// file), except the entries named in own, which the test provides.
+QString privateInstallation(const QString &bin, const QStringList &own)
+{
+    const QFileInfo cli(kCli);
+    if (!QDir().mkpath(bin))
+        return QString();
+    for (const QFileInfo &f : QDir(cli.absolutePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (!own.contains(f.fileName()) && f.fileName() != cli.fileName()
+            && !QFile::link(f.absoluteFilePath(), bin + '/' + f.fileName()))
+            return QString();
+    return QFile::copy(kCli, bin + '/' + cli.fileName()) ? bin + '/' + cli.fileName() : QString();
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -144,6 +160,10 @@ private slots:
     void importJobAsTheProgramDoes();
     void importNeedsAJobFile_data();
     void importNeedsAJobFile();
+    void damagedJobFails_data();
+    void damagedJobFails();
+    void unusableSettingsAreNamed_data();
+    void unusableSettingsAreNamed();
     void reuseGoesFromSourcesToRepository();
     void reuseWithoutAnalysisJobFails();
     void reuseMovesTheAnalysisIntoItsLanguageFolder();
@@ -749,6 +769,72 @@ void TestCli::importNeedsAJobFile()
              create ? QStringList{name} : QStringList());
 }
 
+void TestCli::damagedJobFails_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");   // "@" stands for the job file
+    QByteArray noise(4096, 0);
+    QRandomGenerator random(26);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    const QString damaged = "The job file @ is damaged";
+    for (const char *command : {"import", "reuse"}) {
+        QTest::addRow("%s empty", command) << command << QByteArray() << damaged;
+        QTest::addRow("%s random bytes", command) << command << noise << damaged;
+        QTest::addRow("%s format line only", command) << command << QByteArray("StreamToIni.FileFormat=1\r\n") << damaged;
+        QTest::addRow("%s no names", command)
+            << command << QByteArray("StreamToIni.FileFormat=1\r\n[Properties]\r\nBatchRunning=N\r\n[Konyec szkazki]\r\n")
+            << "Product name missing or incorrect";
+    }
+}
+
+// A job file that holds no job ends the run with its message and status 1, never with an abort.
+void TestCli::damagedJobFails()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString job = dir.filePath("Damaged.jQuenbar");
+    QVERIFY(writeBytes(job, content));
+    const TRun r = run({command, job});
+    QVERIFY2(r.finished, qPrintable(r.err));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("Error: " + message.replace("@", job)), qPrintable(r.err));
+    QVERIFY2(!r.err.contains("terminate called"), qPrintable(r.err));
+}
+
+void TestCli::unusableSettingsAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe=\x7f\r\n\x02,\x03", 11);
+}
+
+// A settings file that cannot start a job: the message names it, and no
+// guess about an old job file follows.
+void TestCli::unusableSettingsAreNamed()
+{
+    QFETCH(QByteArray, settings);
+    QTemporaryDir dir;
+    const QString job = prepareDemo(dir.filePath("demo"));
+    QVERIFY(QFile::exists(job));
+    const QString bin = dir.filePath("bin");
+    const QString cli = privateInstallation(bin, {"Quenbar.INI"});
+    QVERIFY(!cli.isEmpty());
+    QVERIFY(writeBytes(bin + "/Quenbar.INI", settings));
+    QProcess p;
+    p.setProcessEnvironment(environment(false));
+    p.start(cli, {"import", job});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains("Corrupt ini file! " + bin + "/Quenbar.INI"), qPrintable(err));
+    QVERIFY2(!err.contains("older version"), qPrintable(err));
+}
+
 namespace {
 
 // Interface name -> "level name" of its parameters, in key order.
@@ -870,12 +956,9 @@ void TestCli::reuseInterruptStopsTheAnalyser()
     // A private installation (the tool finds everything beside itself) whose
     // analyser waits for the cancel request.
     const QString bin = dir.filePath("bin");
-    const QFileInfo cli(kCli);
+    const QString cli = privateInstallation(bin, {"COBReDoc"});
+    QVERIFY(!cli.isEmpty());
     QVERIFY(QDir().mkpath(bin + "/COBReDoc"));
-    for (const QFileInfo &f : QDir(cli.absolutePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (f.fileName() != "COBReDoc" && f.fileName() != cli.fileName())
-            QVERIFY(QFile::link(f.absoluteFilePath(), bin + '/' + f.fileName()));
-    QVERIFY(QFile::copy(kCli, bin + '/' + cli.fileName()));
     const QString pidFile = dir.filePath("analyser.pid");
     const QString analyser = bin + "/COBReDoc/COBReDoc";
     QVERIFY(writeBytes(analyser, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile)
@@ -884,7 +967,7 @@ void TestCli::reuseInterruptStopsTheAnalyser()
 
     QProcess p;
     p.setProcessEnvironment(environment(false));
-    p.start(bin + '/' + cli.fileName(), {"reuse", job});
+    p.start(cli, {"reuse", job});
     QVERIFY(p.waitForStarted(10000));
     pid_t pid = 0;
     const TScopeGuard noneLeft([&pid] {

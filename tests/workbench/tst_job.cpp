@@ -29,6 +29,10 @@ private slots:
     void loadsWhatTheWindowSaved();
     void saveKeepsWindowLinesAndReadsBack();
     void badFileLeavesJobAsItWas();
+    void damagedFileIsRefused_data();
+    void damagedFileIsRefused();
+    void unusableSettingsAreNamed_data();
+    void unusableSettingsAreNamed();
     void everyInterfaceGetsFilesOfItsOwn();
     void runRemovesFilesItWroteUnderOldNames();
     void analyserExportsJoinTheSourceList();
@@ -202,6 +206,62 @@ void TestJob::badFileLeavesJobAsItWas()
     QCOMPARE(job->sourceLines().size(), 6);
     QVERIFY_THROWS_EXCEPTION(EFileError, job->Load(m_dir->filePath(QStringLiteral("missing.jQuenbar"))));
     QCOMPARE(job->JobName(), QStringLiteral("DemoLegacy"));
+}
+
+void TestJob::damagedFileIsRefused_data()
+{
+    QTest::addColumn<int>("keptLines");   // -1 keeps half of the file's bytes
+    QTest::newRow("cut in half") << -1;
+    QTest::newRow("cut after a line") << 20;
+    QTest::newRow("format line only") << 1;
+    QTest::newRow("empty") << 0;
+}
+
+// A job file that lost its end would load as a smaller job (fewer sources,
+// fewer interfaces): it is refused as damaged and the job stays as it was.
+void TestJob::damagedFileIsRefused()
+{
+    QFETCH(int, keptLines);
+    auto job = newJob();
+    job->Load(demoJob());
+    const QByteArray whole = fileBytes(demoJob());
+    QByteArray cut = whole.left(whole.size() / 2);
+    if (keptLines >= 0)
+        cut = keptLines == 0 ? QByteArray() : whole.split('\n').mid(0, keptLines).join('\n') + '\n';
+    QVERIFY(cut.size() < whole.size());
+    const QString damaged = m_dir->filePath(QStringLiteral("Damaged.jQuenbar"));
+    QVERIFY(writeBytes(damaged, cut));
+    m_reporter->clearRecords();
+    QVERIFY_THROWS_EXCEPTION(EAbort, job->Load(damaged));
+    QCOMPARE(m_reporter->errors(),
+             QStringList{QStringLiteral("The job file %1 is damaged: its end marker \"[Konyec szkazki]\" is missing")
+                             .arg(damaged)});
+    QCOMPARE(job->FileName(), QFileInfo(demoJob()).absoluteFilePath());
+    QCOMPARE(job->sourceLines().size(), 6);
+}
+
+void TestJob::unusableSettingsAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe=\x7f\r\n\x02,\x03", 11);
+}
+
+// Settings without a usable start entry: the message names the file and the entry.
+void TestJob::unusableSettingsAreNamed()
+{
+    QFETCH(QByteArray, settings);
+    const QString file = m_dir->filePath(QStringLiteral("bin/Quenbar.INI"));
+    QVERIFY(writeBytes(file, settings));
+    m_settings->LoadSettingsText();
+    auto job = newJob();
+    m_reporter->clearRecords();
+    QVERIFY_THROWS_EXCEPTION(EAbort, job->Load(demoJob()));
+    QCOMPARE(m_reporter->errors(),
+             QStringList{QStringLiteral("Corrupt ini file! %1 has no usable \"BussinesLogicGeneration\" entry (a name "
+                                        "and a language code)")
+                             .arg(m_settings->SettingsFilePath())});
+    QVERIFY(m_settings->SettingsFilePath().endsWith(QStringLiteral("/bin/Quenbar.INI")));
 }
 
 // Port types of different documents often share a name, and a name may be

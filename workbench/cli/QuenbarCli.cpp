@@ -372,6 +372,8 @@ private:
                                      false);
             try {
                 job.Load(jobFile);
+            } catch (const EAbort &) {
+                throw;   // the load said what is wrong itself
             } catch (...) {
                 m_reporter.ShowError(QStringLiteral(" Error while loading project definition, it was possibly "
                                                     "generated with an older version of the tool"),

@@ -1,6 +1,7 @@
 // quenbar-cli: the workbench's import, listing, generation and
 // cross-reference without a window; it needs no display.
 
+#include "Commands.h"
 #include "QuenbarCli.h"
 #include "Reporting.h"
 
@@ -31,5 +32,11 @@ int main(int argc, char **argv)
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QuenbarCli::ExitFailed;
-    return QuenbarCli::Run(request, QCoreApplication::applicationDirPath(), out, TConsoleProgress::StderrIsTerminal());
+    try {
+        return QuenbarCli::Run(request, QCoreApplication::applicationDirPath(), out, TConsoleProgress::StderrIsTerminal());
+    } catch (...) {
+        // Whatever a command let escape ends it with its message, never with an abort.
+        ReportCurrentException(nullptr);
+        return QuenbarCli::ExitFailed;
+    }
 }

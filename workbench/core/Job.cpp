@@ -273,11 +273,17 @@ void TReuseJob::Load(const QString &fileName)
 {
     TStreamToIniCore ini;
     ini.LoadFromFile(fileName);
+    // A file cut short would load as a smaller job: it is refused.
+    if (!ini.Complete()) {
+        if (m_reporter)
+            m_reporter->ShowError(DamagedJobText(QFileInfo(fileName).absoluteFilePath()), false);
+        throw EFileError(DamagedJobText(QFileInfo(fileName).absoluteFilePath()));
+    }
     const TJobProperties p = ReuseJob::ReadProperties(ini);
     const QStringList start = SplitCommaText(m_settings.ValueOf(kStartKey), TCommaBlanks::Trim);
     if (start.size() < 2) {
         if (m_reporter)
-            m_reporter->AddError(QStringLiteral("Corrupt ini file!"), true);
+            m_reporter->AddError(ReuseJob::CorruptSettingsText(m_settings.SettingsFilePath(), kStartKey), true);
         throw EAbort();
     }
     // Read everything before changing anything: a bad file leaves the job as it was.
@@ -506,18 +512,24 @@ int TReuseJob::RunUnattendedReuse(TConverterRun &run, const QString &programPath
     // The analysis of the COBOL sources the shell's job holds.
     if (!m_reporter)
         return 1;   // an unattended run must be able to say what went wrong
-    Ostrin::TShellHost host = AnalysisHost(QStringLiteral("RadioButtonCob85"));
-    const bool analysed = RunHostedAnalysis(host, 3, programPath, m_reporter,
-                                            [this] { return m_progress && m_progress->StopRequested(); });
-    SetQuenbarJobName(host.ProjectSubVersion);
-    SetModified(true);
+    Ostrin::TShellHost host;
+    // A job without usable names ends here with its message.
+    bool analysed = RunCommand(m_reporter, [&] { host = AnalysisHost(QStringLiteral("RadioButtonCob85")); });
+    if (analysed) {
+        analysed = RunHostedAnalysis(host, 3, programPath, m_reporter,
+                                     [this] { return m_progress && m_progress->StopRequested(); });
+        SetQuenbarJobName(host.ProjectSubVersion);
+        SetModified(true);
+    }
     if (!analysed) {
         if (m_reporter)
             m_reporter->AddError(QStringLiteral("The analysis of the sources failed, nothing was imported"), true);
         return 1;
     }
-    const QStringList taken = TakeAnalyserExports(host.OutputDirectory);
-    if (taken.isEmpty() && m_reporter)
+    QStringList taken;
+    if (!RunCommand(m_reporter, [&] { taken = TakeAnalyserExports(host.OutputDirectory); }))
+        return 1;
+    if (taken.isEmpty())
         m_reporter->AddError(QStringLiteral("The analyser left no export in ") + host.OutputDirectory
                                  + QStringLiteral("/Exports"),
                              true);

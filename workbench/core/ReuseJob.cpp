@@ -63,6 +63,12 @@ TJobProperties ReadProperties(const TStreamToIniCore &ini)
     return p;
 }
 
+QString CorruptSettingsText(const QString &settingsFile, const QString &key)
+{
+    return QStringLiteral("Corrupt ini file! %1 has no usable \"%2\" entry (a name and a language code)")
+        .arg(settingsFile, key);
+}
+
 QString OutputDirectoryProblem(const QString &text)
 {
     if (text.isEmpty())

@@ -51,6 +51,10 @@ void WriteProperties(TStreamToIniCore &ini, const TJobProperties &p);
 // Raises EConvertError when a number is not an integer.
 TJobProperties ReadProperties(const TStreamToIniCore &ini);
 
+// "Corrupt ini file!" for a settings file whose entry key cannot start a
+// job, naming the file and the entry.
+QString CorruptSettingsText(const QString &settingsFile, const QString &key);
+
 // Empty when the text can be an output directory, else the message.
 QString OutputDirectoryProblem(const QString &text);
 // Doubled delimiters collapsed, no trailing delimiter.

@@ -138,13 +138,18 @@ void TfrmQuenbarMain::RunAutoImport()
     // with it. The run first passes the gate of its command, which checks
     // the names and the output directory as a click would.
     Job->SaveJob = [this] { SaveJob(false); };
-    const bool admitted = RunCommand(MyStB, [this] { gate(ActRunCSVToWSDL); });
-    // "Reuse" first analyses the sources in the hosted shell, as "Call Mireth program to analyse sources" does.
-    const int status = !admitted       ? autoRunStatus()
-                       : m_autoRunReuse ? Job->RunUnattendedReuse(*Runner, m_programPath)
-                                        : Job->RunUnattendedImport(*Runner);
+    int status = 1;
+    const bool ran = RunCommand(MyStB, [this, &status] {
+        const bool admitted = RunCommand(MyStB, [this] { gate(ActRunCSVToWSDL); });
+        // "Reuse" first analyses the sources in the hosted shell, as "Call Mireth program to analyse sources" does.
+        status = !admitted       ? autoRunStatus()
+                 : m_autoRunReuse ? Job->RunUnattendedReuse(*Runner, m_programPath)
+                                  : Job->RunUnattendedImport(*Runner);
+    });
+    if (!ran)
+        status = 1;   // nothing escapes an unattended run: it ends with its message and a failure
     Job->SaveJob = nullptr;
-    Job->SetModified(false);
+    RunCommand(MyStB, [this] { Job->SetModified(false); });
     m_closing = true;
     close();
     emit autoRunFinished(status);
@@ -974,7 +979,8 @@ void TfrmQuenbarMain::StartJob(const QString &key)
         k = k.mid(3);
     const QStringList items = SplitCommaText(Settings->ValueOf(k), TCommaBlanks::Trim);
     if (items.size() < 2) {
-        MyStB->AddError(QStringLiteral("Corrupt ini file!"), true);
+        MyStB->AddError(ReuseJob::CorruptSettingsText(Settings->SettingsFilePath(), k), true);
+        m_loadFailureExplained = true;
         throw EAbort();
     }
     Job->SetLanguageCode(items[1]);
@@ -1050,8 +1056,14 @@ void TfrmQuenbarMain::LoadJob(const QString &fileName)
         const TWaitCursor busy;
         TStreamToIni ini;
         bool ok = true;
+        m_loadFailureExplained = false;
         try {
             ini.LoadFromFile(fileName);
+            // A file cut short would load as a smaller job: it is refused.
+            if (!ini.Complete()) {
+                m_loadFailureExplained = true;
+                MyStB->AddErrorAndAbort(StreamToIniFormat::DamagedJobText(QFileInfo(fileName).absoluteFilePath()));
+            }
             const TJobProperties p = ReuseJob::ReadProperties(ini);
             m_loadProjectName = p.ProjectName;
             try {
@@ -1091,6 +1103,9 @@ void TfrmQuenbarMain::LoadJob(const QString &fileName)
         }
         if (!ok) {
             LoadingJob = false;
+            // A damaged file or unusable settings said what is wrong: no guess follows.
+            if (m_loadFailureExplained)
+                throw EAbort();
             MyStB->ShowError(
                 QStringLiteral(" Error while loading project definition, it was possibly generated with an older version of the tool"),
                 false);

@@ -241,6 +241,7 @@ private:
     bool m_shown = false;
     bool m_fatalStart = false;
     bool m_autoRun = false;
+    bool m_loadFailureExplained = false;   // a job load failed with a message of its own
     bool m_autoRunReuse = false;   // "-AutoRun:Reuse": the analysis before the import
     bool m_closing = false;
     bool m_userInvoked = true;

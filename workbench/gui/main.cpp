@@ -26,6 +26,8 @@ int runShell(TQuenbarApplication &app, const QString &programPath)
     QApplication::setQuitOnLastWindowClosed(true);
     QObject::connect(&shell, &TfrmOstrinMain::fatalStartReported, &app, [] { QCoreApplication::exit(1); },
                      Qt::QueuedConnection);
+    QObject::connect(&shell, &TfrmOstrinMain::autoRunFinished, &app,
+                     [](int status) { QCoreApplication::exit(status); }, Qt::QueuedConnection);
     // QUENBAR_SNAPSHOT=<png> saves the started window, names its caption on stdout and quits.
     const QString snapshot = qEnvironmentVariable("QUENBAR_SNAPSHOT");
     if (!snapshot.isEmpty())
