@@ -15,12 +15,56 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kPrograms = 2000;
 constexpr int kCopybooks = 40;
 
 QString line(int n, const QString &text) { return QStringLiteral("%1 %2").arg(n, 6, 10, QLatin1Char('0')).arg(text, -65); }
+
+// Program p of the generated system: size lines, copying four copybooks.
+QStringList program(int p, int size)
+{
+    QStringList l;
+    int n = 0;
+    const auto add = [&](const QString &t) { l << line(n += 10, t); };
+    const auto comment = [&](const QString &t) { l << line(n += 10, t).replace(6, 1, u'*'); };
+    add(QStringLiteral(" IDENTIFICATION DIVISION."));
+    add(QStringLiteral(" PROGRAM-ID. PGM%1.").arg(p, 5, 10, QLatin1Char('0')));
+    add(QStringLiteral(" DATA DIVISION."));
+    add(QStringLiteral(" WORKING-STORAGE SECTION."));
+    for (int c = 0; c < 4; ++c)
+        add(QStringLiteral("     COPY CPY%1 REPLACING ==:P:== BY ==W%2==.").arg((p + c * 7) % kCopybooks, 3, 10, QLatin1Char('0')).arg(c));
+    add(QStringLiteral(" 01  WS-COUNT   PIC S9(7) COMP-3 VALUE ZERO."));
+    add(QStringLiteral(" 01  WS-FLAG    PIC X."));
+    add(QStringLiteral(" LINKAGE SECTION."));
+    add(QStringLiteral(" 01  LK-AREA    PIC X(100)."));
+    add(QStringLiteral(" PROCEDURE DIVISION USING LK-AREA."));
+    add(QStringLiteral(" MAIN-PARA."));
+    int para = 0;
+    while (l.size() < size - 5) {
+        if (l.size() % 40 == 0) {
+            add(QStringLiteral("     PERFORM WORK-%1.").arg(para));
+            add(QStringLiteral(" WORK-%1.").arg(para++));
+        }
+        switch (l.size() % 8) {
+        case 0: add(QStringLiteral("     IF WS-COUNT > 100 AND WS-FLAG = 'Y'")); break;
+        case 1: add(QStringLiteral("        MOVE W0-FIELD-1 TO W1-FIELD-2")); break;
+        case 2: add(QStringLiteral("     ELSE")); break;
+        case 3: add(QStringLiteral("        ADD 1 TO WS-COUNT")); break;
+        case 4: add(QStringLiteral("     END-IF")); break;
+        case 5: comment(QStringLiteral("    A COMMENT ABOUT THE NEXT STATEMENT")); break;
+        case 6: add(QStringLiteral("     EVALUATE TRUE WHEN WS-FLAG = 'A' CONTINUE WHEN OTHER CONTINUE END-EVALUATE")); break;
+        default: add(QStringLiteral("     COMPUTE WS-COUNT = WS-COUNT * 2 + 1")); break;
+        }
+    }
+    add(QStringLiteral("     GOBACK."));
+    while (l.size() < size)
+        comment(QStringLiteral("    END OF PROGRAM"));
+    return l;
+}
 
 struct SourceSet
 {
@@ -42,42 +86,7 @@ struct SourceSet
             TextFile::writeLines(copy + QStringLiteral("/CPY%1.cpy").arg(c, 3, 10, QLatin1Char('0')), l);
         }
         for (int p = 0; p < kPrograms; ++p) {
-            QStringList l;
-            int n = 0;
-            const auto add = [&](const QString &t) { l << line(n += 10, t); };
-            const auto comment = [&](const QString &t) { l << line(n += 10, t).replace(6, 1, u'*'); };
-            add(QStringLiteral(" IDENTIFICATION DIVISION."));
-            add(QStringLiteral(" PROGRAM-ID. PGM%1.").arg(p, 5, 10, QLatin1Char('0')));
-            add(QStringLiteral(" DATA DIVISION."));
-            add(QStringLiteral(" WORKING-STORAGE SECTION."));
-            for (int c = 0; c < 4; ++c)
-                add(QStringLiteral("     COPY CPY%1 REPLACING ==:P:== BY ==W%2==.").arg((p + c * 7) % kCopybooks, 3, 10, QLatin1Char('0')).arg(c));
-            add(QStringLiteral(" 01  WS-COUNT   PIC S9(7) COMP-3 VALUE ZERO."));
-            add(QStringLiteral(" 01  WS-FLAG    PIC X."));
-            add(QStringLiteral(" LINKAGE SECTION."));
-            add(QStringLiteral(" 01  LK-AREA    PIC X(100)."));
-            add(QStringLiteral(" PROCEDURE DIVISION USING LK-AREA."));
-            add(QStringLiteral(" MAIN-PARA."));
-            int para = 0;
-            while (l.size() < 495) {
-                if (l.size() % 40 == 0) {
-                    add(QStringLiteral("     PERFORM WORK-%1.").arg(para));
-                    add(QStringLiteral(" WORK-%1.").arg(para++));
-                }
-                switch (l.size() % 8) {
-                case 0: add(QStringLiteral("     IF WS-COUNT > 100 AND WS-FLAG = 'Y'")); break;
-                case 1: add(QStringLiteral("        MOVE W0-FIELD-1 TO W1-FIELD-2")); break;
-                case 2: add(QStringLiteral("     ELSE")); break;
-                case 3: add(QStringLiteral("        ADD 1 TO WS-COUNT")); break;
-                case 4: add(QStringLiteral("     END-IF")); break;
-                case 5: comment(QStringLiteral("    A COMMENT ABOUT THE NEXT STATEMENT")); break;
-                case 6: add(QStringLiteral("     EVALUATE TRUE WHEN WS-FLAG = 'A' CONTINUE WHEN OTHER CONTINUE END-EVALUATE")); break;
-                default: add(QStringLiteral("     COMPUTE WS-COUNT = WS-COUNT * 2 + 1")); break;
-                }
-            }
-            add(QStringLiteral("     GOBACK."));
-            while (l.size() < 500)
-                comment(QStringLiteral("    END OF PROGRAM"));
+            const QStringList l = program(p, 500);
             const QString path = dir.path() + QStringLiteral("/PGM%1.cbl").arg(p, 5, 10, QLatin1Char('0'));
             TextFile::writeLines(path, l);
             programs << path;
@@ -116,6 +125,65 @@ void BM_Analyse(benchmark::State &state)
     state.counters["statements"] = double(statements);
 }
 BENCHMARK(BM_Analyse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Resident memory of this process in bytes (Linux): the current size, or the
+// peak since resetPeak().
+qint64 residentBytes(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith(key))
+            return l.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// One program of 100,000 lines read, analysed and every listing made of it:
+// the memory one source takes at its peak, against the file's size.
+void BM_BigProgramMemory(benchmark::State &state)
+{
+    SourceSet &set = sources();
+    const QString path = set.dir.path() + QStringLiteral("/BIG.cbl");
+    if (!QFileInfo::exists(path))
+        TextFile::writeLines(path, program(0, 100000));
+    const double size = double(QFileInfo(path).size());
+    const QString copy = set.copyDir();
+    Cobol::Settings settings;
+    double peak = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        if (!resetPeak()) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+        const qint64 before = residentBytes("VmRSS:");
+        {
+            Cobol::CopyLibrary library([&](const QString &name, const QString &) {
+                const QString p = copy + u'/' + name + QStringLiteral(".cpy");
+                return QFileInfo::exists(p) ? p : QString();
+            });
+            const Cobol::SourceAnalysis a = Cobol::analyseSource(TextFile::readText(path), library, settings, false);
+            qsizetype lines = Cobol::metricsLines(a.metrics, settings, path).size() + Cobol::defiLines(a, path).size();
+            for (int type = 1; type <= 5; ++type)
+                lines += Cobol::specLines(a, type, path, QStringLiteral("2026-01-01")).size();
+            for (const Cobol::Program &p : a.parsed.programs)
+                lines += Cobol::exportLines(p, QStringLiteral("BENCH"), path).size();
+            benchmark::DoNotOptimize(lines);
+        }
+        peak = double(residentBytes("VmHWM:") - before);
+    }
+    state.counters["peak MB"] = peak / 1e6;
+    state.counters["peak/size"] = peak / size;
+    state.counters["lines/s"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BigProgramMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainRead(benchmark::State &state)
 {
