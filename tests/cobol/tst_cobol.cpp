@@ -204,6 +204,8 @@ private slots:
     void filesAccessed();
     void sourceFormats_data();
     void sourceFormats();
+    void sourceLines_data();
+    void sourceLines();
     void copybooks();
     void copybookFanOut();
     void replacingOrder_data();
@@ -562,6 +564,28 @@ void TestCobol::sourceFormats()
                  qPrintable(literal));
         QVERIFY(literal.contains(QStringLiteral("RUNS ON TO ")));
     }
+}
+
+void TestCobol::sourceLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("CR LF") << QStringLiteral("A\r\nBB\r\n");
+    QTest::newRow("LF and CR") << QStringLiteral("A\nBB\rC");
+    QTest::newRow("blank lines") << QStringLiteral("\r\n\n\r\r\nX\n\n");
+    QTest::newRow("CR before CR LF") << QStringLiteral("A\r\r\nB");
+    QTest::newRow("no line end") << QStringLiteral("ONLY");
+}
+
+// The analyser's view of a source's lines cuts them as the text helper does.
+void TestCobol::sourceLines()
+{
+    QFETCH(QString, text);
+    const SourceLines lines(text);
+    QStringList got;
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        got << lines.at(k).toString();
+    QCOMPARE(got, TextFile::splitLines(text));
 }
 
 void TestCobol::copybooks()

@@ -90,6 +90,22 @@ struct SourceText
     int garbage = 0;                 // characters no COBOL token can hold
 };
 
+// The lines of a text without copying them: the text and where each line
+// starts. Lines end as TextFile::splitLines cuts them (CR LF, LF or CR).
+class SourceLines
+{
+public:
+    SourceLines() = default;
+    explicit SourceLines(const QString &text);
+    qsizetype size() const { return qsizetype(m_starts.size()) - 1; }
+    QStringView at(qsizetype line) const;   // 0-based
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_starts{0};   // one more than lines: the end of the text
+};
+
 // Lines of a file as read from disk into a token list (no COPY expansion).
 struct FileTokens
 {
@@ -100,6 +116,7 @@ struct FileTokens
     std::vector<int> openLiterals;   // lines of literals without their closing quote
 };
 FileTokens tokenize(const QString &text);
+FileTokens tokenize(const SourceLines &lines);
 
 // Reads and caches copybooks across sources of a run.
 class CopyLibrary
@@ -117,6 +134,7 @@ private:
 };
 
 SourceText readSource(const QString &text, CopyLibrary &library, const Checkpoint &checkpoint = {});
+SourceText readSource(const SourceLines &lines, CopyLibrary &library, const Checkpoint &checkpoint = {});
 
 // ---- Parsed programs ---------------------------------------------------------
 

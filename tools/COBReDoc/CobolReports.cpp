@@ -343,7 +343,7 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
                              const Checkpoint &checkpoint)
 {
     SourceAnalysis a;
-    a.sourceLines = TextFile::splitLines(text);
+    a.sourceLines = SourceLines(text);
     Metrics &m = a.metrics;
     m.sources = 1;
     std::vector<Violation> all;
@@ -353,7 +353,7 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
         m.lines = int(a.sourceLines.size());
         all.push_back({RuleNotCobol, 1, 1, QStringLiteral("The file holds binary data")});
     } else {
-        SourceText src = readSource(text, library, checkpoint);
+        SourceText src = readSource(a.sourceLines, library, checkpoint);
         m.lines = src.counts.lines;
         m.code = src.counts.code;
         m.comment = src.counts.comment;
@@ -523,7 +523,7 @@ QStringList defiLines(const SourceAnalysis &a, const QString &sourceName)
         const int first = qMax(1, v.firstLine);
         const int last = qMin(qMax(first, v.lastLine), first + 19);
         for (int l = first; l <= last; ++l) {
-            const QString text = l <= a.sourceLines.size() ? a.sourceLines.at(l - 1) : QString();
+            const QStringView text = l <= a.sourceLines.size() ? a.sourceLines.at(l - 1) : QStringView();
             out << QStringLiteral("|%1 | %2").arg(l, 6).arg(text.left(200));
         }
     }

@@ -104,7 +104,7 @@ struct PlacedViolation
 
 struct SourceAnalysis
 {
-    QStringList sourceLines;
+    SourceLines sourceLines;
     ParseResult parsed;
     std::vector<PlacedViolation> violations;   // ticked rules only, in line order
     Metrics metrics;

@@ -41,29 +41,99 @@ bool isBlank(QChar c)
     return u == ' ' || u == '\t' || u == '\f' || u == '\r' || u == 0;
 }
 
+QChar upperChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') ? QChar(u - 32) : (u < 0x80 ? c : c.toUpper());
+}
+
 QString upper(QStringView s)
 {
     QString out(s.size(), Qt::Uninitialized);
     QChar *d = out.data();
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const ushort u = s[i].unicode();
-        d[i] = (u >= 'a' && u <= 'z') ? QChar(u - 32) : (u < 0x80 ? s[i] : s[i].toUpper());
-    }
+    for (qsizetype i = 0; i < s.size(); ++i)
+        d[i] = upperChar(s[i]);
     return out;
 }
 
+// Whether s upper-cased is word (upper-case ASCII).
+bool upperIs(QStringView s, QLatin1StringView word)
+{
+    if (s.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (upperChar(s[i]) != QLatin1Char(word[i]))
+            return false;
+    return true;
+}
+
+// The words of a source repeat: each distinct token text is allocated once
+// per file and shared by the tokens that hold it.
+class TextPool
+{
+public:
+    QString text(QStringView s)
+    {
+        if (s.isEmpty())
+            return s.toString();
+        size_t h = 14695981039346656037ull;
+        for (const QChar c : s)
+            h = (h ^ c.unicode()) * 1099511628211ull;
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t k = h & mask;; k = (k + 1) & mask) {
+            Slot &slot = m_slots[k];
+            if (slot.text.isNull()) {
+                slot.hash = h;
+                slot.text = s.toString();
+                ++m_used;
+                return slot.text;
+            }
+            if (slot.hash == h && QStringView(slot.text) == s)
+                return slot.text;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        size_t hash = 0;
+        QString text;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(qMax<size_t>(256, m_slots.size() * 2));
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (Slot &slot : old) {
+            if (slot.text.isNull())
+                continue;
+            size_t k = slot.hash & mask;
+            while (!m_slots[k].text.isNull())
+                k = (k + 1) & mask;
+            m_slots[k] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
+
 // A fixed-format line cannot have a letter or digit in column 7; free-format
 // text almost always has one there somewhere near the top.
-bool looksFree(const QStringList &lines)
+bool looksFree(const SourceLines &lines)
 {
     int suspicious = 0, counted = 0;
-    for (const QString &line : lines) {
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QStringView line = lines.at(k);
         if (counted >= 400)
             break;
         if (line.trimmed().isEmpty())
             continue;
         ++counted;
-        const QString head = line.left(6).trimmed();
+        const QStringView head = line.left(6).trimmed();
         if (head.startsWith(QLatin1String("*>")) || head.startsWith(QLatin1String(">>")))
             continue;
         if (line.size() < 7)
@@ -116,6 +186,8 @@ struct Lexer
     int bufLine = 0;
     bool expectPicture = false;
     bool inIdentification = false;
+    TextPool pool;
+    QString scratch;   // a token's text being put together
 
     Lexer(const QString &b, FileTokens &o) : buf(b), out(o) {}
 
@@ -128,6 +200,18 @@ struct Lexer
         t.line = srcLine();
         t.text = std::move(text);
         out.tokens.push_back(std::move(t));
+    }
+
+    void push(Tok kind, QStringView text) { push(kind, pool.text(text)); }
+
+    // The text upper-cased, in the scratch buffer.
+    QStringView upperView(QStringView s)
+    {
+        scratch.resize(s.size());
+        QChar *d = scratch.data();
+        for (qsizetype i = 0; i < s.size(); ++i)
+            d[i] = upperChar(s[i]);
+        return scratch;
     }
 
     void run()
@@ -157,7 +241,7 @@ struct Lexer
                 if (end == pos) {
                     // "PIC ." stands for nothing; let the period through.
                 } else {
-                    push(Tok::Picture, upper(QStringView(buf).mid(pos, end - pos)));
+                    push(Tok::Picture, upperView(QStringView(buf).mid(pos, end - pos)));
                     if (end < e && buf[end] == u'.')
                         push(Tok::Period, QStringLiteral("."));
                     pos = e;
@@ -170,7 +254,7 @@ struct Lexer
                 continue;
             }
             if (u == '\'' || u == '"') {
-                lexLiteral(QString());
+                lexLiteral({});
                 continue;
             }
             if (u == '.') {
@@ -187,7 +271,7 @@ struct Lexer
                 continue;
             }
             if (u == '(' || u == ')') {
-                push(u == '(' ? Tok::LParen : Tok::RParen, QString(c));
+                push(u == '(' ? Tok::LParen : Tok::RParen, u == '(' ? QStringLiteral("(") : QStringLiteral(")"));
                 ++pos;
                 continue;
             }
@@ -204,13 +288,13 @@ struct Lexer
                 continue;
             }
             if (u == '<' || u == '>' || u == '=' || u == '+' || u == '-' || u == '*' || u == '/' || u == '&') {
-                QString op(c);
+                const qsizetype start = pos;
                 if (pos + 1 < n && ((u == '<' || u == '>') && buf[pos + 1] == u'='))
-                    op += buf[++pos];
+                    ++pos;
                 else if (u == '*' && pos + 1 < n && buf[pos + 1] == u'*')
-                    op += buf[++pos];
+                    ++pos;
                 ++pos;
-                push(Tok::Op, op);
+                push(Tok::Op, QStringView(buf).mid(start, pos - start));
                 continue;
             }
             if (isWordChar(c)) {
@@ -259,7 +343,7 @@ struct Lexer
                 break;
             }
         }
-        QString word = upper(QStringView(buf).mid(start, pos - start));
+        const QStringView word = upperView(QStringView(buf).mid(start, pos - start));
         // A trailing hyphen is never part of a word ("A-" before a continuation).
         if (pos < n && (buf[pos] == u'\'' || buf[pos] == u'"')
             && (word == QLatin1String("X") || word == QLatin1String("N") || word == QLatin1String("Z")
@@ -274,14 +358,14 @@ struct Lexer
             qsizetype p = pos;
             while (p < n && (isBlank(buf[p]) || buf[p] == u'\n'))
                 ++p;
-            if (p + 2 < n && upper(QStringView(buf).mid(p, 2)) == QLatin1String("IS") && isBlank(buf[p + 2])) {
+            if (p + 2 < n && upperIs(QStringView(buf).mid(p, 2), QLatin1StringView("IS")) && isBlank(buf[p + 2])) {
                 pos = p + 2;
             }
             expectPicture = true;
             return;
         }
         const bool division = word == QLatin1String("DIVISION");
-        push(Tok::Word, std::move(word));
+        push(Tok::Word, word);
         if (division)
             divisionHeader();
     }
@@ -308,7 +392,8 @@ struct Lexer
             inIdentification = false;
     }
 
-    void lexLiteral(const QString &prefix)
+    // prefix: the literal's kind ("X", "N", ...), upper-cased.
+    void lexLiteral(QStringView prefix)
     {
         const QChar quote = buf[pos];
         const qsizetype start = pos;
@@ -327,7 +412,14 @@ struct Lexer
             }
             ++pos;
         }
-        push(Tok::Literal, prefix + buf.mid(start, pos - start));
+        if (prefix.isEmpty()) {
+            push(Tok::Literal, QStringView(buf).mid(start, pos - start));
+        } else {
+            // The prefix may lie in the scratch buffer itself.
+            QString text = prefix.toString();
+            text += QStringView(buf).mid(start, pos - start);
+            push(Tok::Literal, QStringView(text));
+        }
         if (!closed && !inIdentification) {
             // The closing quote is missing: the literal ends with its line
             // (continuation lines are joined already), and so does the
@@ -340,21 +432,57 @@ struct Lexer
 
 } // namespace
 
+SourceLines::SourceLines(const QString &text) : m_text(text)
+{
+    const qsizetype n = text.size();
+    const QChar *c = text.constData();
+    qsizetype start = 0;
+    m_starts.clear();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i] == u'\r' || c[i] == u'\n') {
+            m_starts.push_back(start);
+            if (c[i] == u'\r' && i + 1 < n && c[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        m_starts.push_back(start);
+    m_starts.push_back(n);
+}
+
+QStringView SourceLines::at(qsizetype line) const
+{
+    const qsizetype start = m_starts[size_t(line)];
+    qsizetype end = m_starts[size_t(line) + 1];
+    if (end > start && m_text[end - 1] == u'\n')
+        --end;
+    if (end > start && m_text[end - 1] == u'\r')
+        --end;
+    return QStringView(m_text).mid(start, end - start);
+}
+
 FileTokens tokenize(const QString &text)
 {
+    return tokenize(SourceLines(text));
+}
+
+FileTokens tokenize(const SourceLines &lines)
+{
     FileTokens result;
-    const QStringList lines = TextFile::splitLines(text);
     bool free = looksFree(lines);
     result.freeFormat = free;
     QString buf;
-    buf.reserve(text.size());
+    // Fixed-format lines keep their columns 8 to 72 only.
+    buf.reserve(free ? lines.text().size() : qMin(lines.text().size(), lines.size() * 66));
     std::vector<int> lineOf;
     lineOf.reserve(size_t(lines.size()) + 1);
     int number = 0;
     qsizetype lastLineStart = 0;
     bool inProgramHead = true;
     QString expanded;
-    for (const QString &raw : lines) {
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QStringView raw = lines.at(k);
         ++number;
         ++result.counts.lines;
         QStringView line(raw);
@@ -424,14 +552,17 @@ FileTokens tokenize(const QString &text)
         }
         // Compiler option lines before the program ("CBL", "PROCESS") and
         // listing controls are not COBOL text.
-        const QString firstWord = upper(trimmed.left(8)).section(u' ', 0, 0).section(u'.', 0, 0);
-        if ((inProgramHead && (firstWord == QLatin1String("CBL") || firstWord == QLatin1String("PROCESS")))
-            || firstWord == QLatin1String("EJECT") || firstWord == QLatin1String("SKIP1")
-            || firstWord == QLatin1String("SKIP2") || firstWord == QLatin1String("SKIP3")
-            || (firstWord == QLatin1String("TITLE") && trimmed.size() > 6 && (trimmed[6] == u'\'' || trimmed[6] == u'"'))) {
+        QStringView firstWord = trimmed.left(8);
+        if (const qsizetype space = firstWord.indexOf(u' '); space >= 0)
+            firstWord.truncate(space);
+        if (const qsizetype point = firstWord.indexOf(u'.'); point >= 0)
+            firstWord.truncate(point);
+        const auto is = [&firstWord](const char *w) { return upperIs(firstWord, QLatin1StringView(w)); };
+        if ((inProgramHead && (is("CBL") || is("PROCESS"))) || is("EJECT") || is("SKIP1") || is("SKIP2") || is("SKIP3")
+            || (is("TITLE") && trimmed.size() > 6 && (trimmed[6] == u'\'' || trimmed[6] == u'"'))) {
             continue;
         }
-        if (firstWord.startsWith(QLatin1String("IDENTIFI")) || firstWord == QLatin1String("ID"))
+        if ((firstWord.size() >= 8 && upperIs(firstWord.left(8), QLatin1StringView("IDENTIFI"))) || is("ID"))
             inProgramHead = false;
         ++result.counts.code;
         if (continuation && !buf.isEmpty() && buf.endsWith(u'\n')) {
@@ -919,8 +1050,13 @@ void applyReplaceStatements(SourceText &out, Expander &expander)
 
 SourceText readSource(const QString &text, CopyLibrary &library, const Checkpoint &checkpoint)
 {
+    return readSource(SourceLines(text), library, checkpoint);
+}
+
+SourceText readSource(const SourceLines &lines, CopyLibrary &library, const Checkpoint &checkpoint)
+{
     SourceText out;
-    FileTokens file = tokenize(text);
+    FileTokens file = tokenize(lines);
     out.counts = file.counts;
     out.freeFormat = file.freeFormat;
     out.garbage = file.garbage;
