@@ -706,6 +706,12 @@ QString DocumentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString HelpGuidePath(const QString &programFolder, const QString &helpFileName)
+{
+    const QString name = QFileInfo(FromStoredPath(helpFileName)).completeBaseName();
+    return programFolder + QStringLiteral("/help/") + name + QStringLiteral(".html");
+}
+
 QString ExpandEnvironment(const QString &text)
 {
     QString out;

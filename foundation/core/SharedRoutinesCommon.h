@@ -109,6 +109,10 @@ void FindFilesToDepth(const QString &root, const QString &subfolder, const QStri
                       QStringList &list);
 QString DocumentsFolder();
 QString ExpandEnvironment(const QString &text);
+// The HTML guide that stands for a help file name ("HELP_MIRETH.HLP" ->
+// <programFolder>/help/HELP_MIRETH.html): the guides are shipped as pages the
+// desktop's browser shows, under the names the kinds ask for.
+QString HelpGuidePath(const QString &programFolder, const QString &helpFileName);
 // The version strings compiled in: "FileVersion", "ProductVersion",
 // "CompanyName", "ProductName", "LegalCopyright", "FileDescription",
 // "InternalName", "OriginalFilename"; empty for other keys.

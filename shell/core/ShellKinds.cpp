@@ -292,7 +292,7 @@ TKindPresentation KindPresentation(int kind)
     case 8:
         p.Page = TLanguagePage::DocumentTypes;
         p.PageCaption = QStringLiteral("Select document type");
-        p.HelpFile = QStringLiteral("HELP_CAVOTH.HLP");
+        p.HelpFile = QStringLiteral("HELP_PELMAR.HLP");
         p.HelpContexts = {{QStringLiteral("Window"), 9999}};
         p.ExtraButtons = {preScanner, button("View Defect Statistic Report"), button("ActSpecRanking")};
         break;

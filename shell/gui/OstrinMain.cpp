@@ -9,6 +9,7 @@
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
 #include "LayoutHelpers.h"
+#include "DesktopOpener.h"
 #include "MyStatusBar.h"
 #include "NamesDrag.h"
 #include "RadioGroup.h"
@@ -1685,8 +1686,8 @@ void TfrmOstrinMain::showHelp(int context)
 {
     // No help viewer takes contexts here: the file itself is opened.
     Q_UNUSED(context);
-    if (!QFileInfo::exists(HelpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFile)))
-        MyStB->ShowWarning(QStringLiteral("Help file ") + HelpFile + QStringLiteral(" is not available"));
+    const QFileInfo help(HelpFile);
+    ShowHelpGuide(MyStB, help.absolutePath(), help.fileName());
 }
 
 // ---- Sources and runs ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "TextFile.h"
 #include "ScriptedDialogs.h"
 #include "CheckListModel.h"
+#include "DesktopOpener.h"
 #include "DropFilesHandler.h"
 #include "NamesDrag.h"
 #include "SimpleViewerFrame.h"
@@ -187,7 +188,7 @@ void TestOstrinMain::kinds_data()
                             << QStringList{"ActViewSpecs", "ActShowMetrics", "ActSelectMethodFile",
                                            "BitBtnProduceTestProfile", "BitBtnSelectTestCaseFile"};
     QTest::newRow("Pelmar") << "Pelmar" << 0 << "RadioButtonDefects" << 8 << "Pelmar main shell - Problem reports"
-                            << "TabSheetDocTypes" << "HELP_CAVOTH.HLP"
+                            << "TabSheetDocTypes" << "HELP_PELMAR.HLP"
                             << QStringList{"ActXMLEditor", "ActDefectStatistic", "BitBtnDefectStatistic",
                                            "BitBtnSpecRanking"}
                             << QStringList{"ActViewSpecs", "ActRankModules"};
@@ -223,6 +224,18 @@ void TestOstrinMain::kinds()
     QCOMPARE(w->languageButton(active)->isChecked(), true);
     QFETCH(QString, help);
     QCOMPARE(QFileInfo(w->HelpFile).fileName(), help);
+    // Help opens the kind's HTML guide beside the program; without it the bar says which file is missing.
+    QList<QUrl> opened;
+    const TDesktopOpener previous = SetDesktopOpener([&opened](const QUrl &url) { opened << url; return true; });
+    const QString guide = t.programFolder() + "/help/" + QFileInfo(help).completeBaseName() + ".html";
+    QFile::remove(guide);
+    w->ActHelpShell->trigger();
+    QVERIFY(opened.isEmpty());
+    QVERIFY2(w->MyStB->LastMessage().contains(guide + " is not available"), qPrintable(w->MyStB->LastMessage()));
+    QVERIFY(writeBytes(guide, "<h1>Guide</h1>"));
+    w->ActHelpContents->trigger();
+    SetDesktopOpener(previous);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
     // A hosted kind shows the names its host gave, the others their language page.
     const bool hosted = Ostrin::IsHostedKind(kind);
     QCOMPARE(w->PageControlMain->currentWidget(), hosted ? w->TabSheetNames : w->languagePage());

@@ -4,7 +4,10 @@
 #include "Errors.h"
 #include "SharedRoutinesCommon.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Ostrin;
@@ -44,6 +47,7 @@ private slots:
     void toolRoot();
     void initialJob();
     void presentation();
+    void helpGuidesShipped();
 
     void extras_data();
     void extras();
@@ -194,6 +198,31 @@ void TestShellKinds::presentation()
     QCOMPARE(KindPresentation(6).HelpContexts.size() + 1, KindPresentation(5).HelpContexts.size());
     QVERIFY(KindPresentation(6).TestCaseGroupHidden && !KindPresentation(5).TestCaseGroupHidden);
     QCOMPARE(KindPresentation(8).Page, TLanguagePage::DocumentTypes);
+}
+
+// Every kind's help name, and the workbench's, has its guide beside the
+// program, with the pages and pictures it links to.
+void TestShellKinds::helpGuidesShipped()
+{
+    QStringList names{QStringLiteral("Quenbar.HLP")};
+    for (int kind = 0; kind <= 8; ++kind)
+        names << KindPresentation(kind).HelpFile;
+    names.removeDuplicates();
+    // Each tool family has a guide of its own.
+    QCOMPARE(names.size(), 6);
+    const QString bin = QStringLiteral(QUENBAR_BIN_DIR);
+    const QRegularExpression link(QStringLiteral(R"((?:href|src)="([^"#:]+)")"));
+    for (const QString &name : names) {
+        const QString guide = HelpGuidePath(bin, name);
+        QFile page(guide);
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(guide));
+        const QString html = QString::fromUtf8(page.readAll());
+        QVERIFY2(html.contains(QStringLiteral("<h1>")), qPrintable(guide));
+        for (auto m = link.globalMatch(html); m.hasNext();) {
+            const QString target = QFileInfo(guide).absolutePath() + QLatin1Char('/') + m.next().captured(1);
+            QVERIFY2(QFileInfo(target).isFile(), qPrintable(guide + QStringLiteral(" links to ") + target));
+        }
+    }
 }
 
 // ---- Language configuration -----------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "GuiTestBase.h"
+#include "TestFiles.h"
 
 #include "CommandDispatch.h"
 #include "DesktopStarter.h"
@@ -16,6 +17,7 @@
 #include "SourceList.h"
 #include "StringListHolder.h"
 #include "TextFile.h"
+#include "DesktopOpener.h"
 #include "DropFilesHandler.h"
 #include "OstrinMain.h"
 
@@ -93,6 +95,17 @@ void TestQuenbarMain::startsWithSettings()
     QVERIFY(!w->ActSaveProject->isEnabled());
     QVERIFY(!w->ActShowAdvanced->isVisible());
     QCOMPARE(ReadSetting("ProgramVersion"), ProgramVersionString("FileVersion"));
+    // Help opens the workbench's own guide beside the program.
+    QList<QUrl> opened;
+    const TDesktopOpener previous = SetDesktopOpener([&opened](const QUrl &url) { opened << url; return true; });
+    const QString guide = t.programFolder() + "/help/Quenbar.html";
+    w->ActHelpShell->trigger();
+    QVERIFY(opened.isEmpty());
+    QVERIFY(w->MyStB->LastMessage().contains(guide + " is not available"));
+    QVERIFY(writeBytes(guide, "<h1>Quenbar</h1>"));
+    w->ActHelpShell->trigger();
+    SetDesktopOpener(previous);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
 }
 
 void TestQuenbarMain::startWithoutSettingsIsFatal()

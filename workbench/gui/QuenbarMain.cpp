@@ -11,6 +11,7 @@
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
 #include "LayoutHelpers.h"
+#include "DesktopOpener.h"
 #include "MyStatusBar.h"
 #include "NamesDrag.h"
 #include "OstrinMain.h"
@@ -1428,9 +1429,8 @@ void TfrmQuenbarMain::ActAboutExecute()
 
 void TfrmQuenbarMain::ActHelpShellExecute()
 {
-    const QString help = QFileInfo(m_programPath).absolutePath() + QStringLiteral("/HELP_TARVELL.HLP");
-    if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        MyStB->ShowWarning(QStringLiteral("Help file ") + help + QStringLiteral(" is not available"));
+    // The workbench's own guide, not the audit kind's: it describes this window.
+    ShowHelpGuide(MyStB, QFileInfo(m_programPath).absolutePath(), QStringLiteral("Quenbar.HLP"));
 }
 
 void TfrmQuenbarMain::ActCancelRunExecute()
