@@ -211,7 +211,7 @@ void TestShellKinds::helpGuidesShipped()
     // Each tool family has a guide of its own.
     QCOMPARE(names.size(), 6);
     const QString bin = QStringLiteral(QUENBAR_BIN_DIR);
-    const QRegularExpression link(QStringLiteral(R"((?:href|src)="([^"#:]+)")"));
+    const QRegularExpression link(QStringLiteral("(?:href|src)=\"([^\"#:]+)\""));
     for (const QString &name : names) {
         const QString guide = HelpGuidePath(bin, name);
         QFile page(guide);
