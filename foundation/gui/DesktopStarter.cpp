@@ -1,7 +1,11 @@
 #include "DesktopStarter.h"
 
+#include "MyStatusBar.h"
+#include "SharedRoutinesCommon.h"
+
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -60,4 +64,11 @@ QString RunExternalEditor(const TEditorStart &start, const QString &folder)
         break;
     }
     return QStringLiteral("No external editor is set: set VISUAL or EDITOR, or choose one on the page \"Technical parameters\"");
+}
+
+void ShowHelpGuide(TMyStatusBar *bar, const QString &programFolder, const QString &helpFileName)
+{
+    const QString guide = HelpGuidePath(programFolder, helpFileName);
+    if (!QFileInfo(guide).isFile() || !DesktopStarter().OpenFile(guide))
+        bar->ShowWarning(QStringLiteral("Help file ") + guide + QStringLiteral(" is not available"));
 }

@@ -28,3 +28,9 @@ void SetDesktopStarter(IDesktopStarter *starter);
 // program's end. The message to report when nothing could be started,
 // else empty.
 QString RunExternalEditor(const TEditorStart &start, const QString &folder);
+
+class TMyStatusBar;
+// Opens the HTML guide standing for a help file name (see HelpGuidePath)
+// with the desktop's handler; a missing guide or a desktop without a
+// handler is a warning on the bar.
+void ShowHelpGuide(TMyStatusBar *bar, const QString &programFolder, const QString &helpFileName);

@@ -9,7 +9,7 @@
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
 #include "LayoutHelpers.h"
-#include "DesktopOpener.h"
+#include "DesktopStarter.h"
 #include "MyStatusBar.h"
 #include "NamesDrag.h"
 #include "RadioGroup.h"
@@ -29,7 +29,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>

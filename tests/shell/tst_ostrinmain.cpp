@@ -12,7 +12,8 @@
 #include "TextFile.h"
 #include "ScriptedDialogs.h"
 #include "CheckListModel.h"
-#include "DesktopOpener.h"
+#include "RecordingStarter.h"
+#include "ScopeGuard.h"
 #include "DropFilesHandler.h"
 #include "NamesDrag.h"
 #include "SimpleViewerFrame.h"
@@ -225,17 +226,17 @@ void TestOstrinMain::kinds()
     QFETCH(QString, help);
     QCOMPARE(QFileInfo(w->HelpFile).fileName(), help);
     // Help opens the kind's HTML guide beside the program; without it the bar says which file is missing.
-    QList<QUrl> opened;
-    const TDesktopOpener previous = SetDesktopOpener([&opened](const QUrl &url) { opened << url; return true; });
+    TRecordingStarter starter;
+    SetDesktopStarter(&starter);
+    const TScopeGuard restore([] { SetDesktopStarter(nullptr); });
     const QString guide = t.programFolder() + "/help/" + QFileInfo(help).completeBaseName() + ".html";
     QFile::remove(guide);
     w->ActHelpShell->trigger();
-    QVERIFY(opened.isEmpty());
+    QVERIFY(starter.opened.isEmpty());
     QVERIFY2(w->MyStB->LastMessage().contains(guide + " is not available"), qPrintable(w->MyStB->LastMessage()));
     QVERIFY(writeBytes(guide, "<h1>Guide</h1>"));
     w->ActHelpContents->trigger();
-    SetDesktopOpener(previous);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
+    QCOMPARE(starter.opened, QStringList{guide});
     // A hosted kind shows the names its host gave, the others their language page.
     const bool hosted = Ostrin::IsHostedKind(kind);
     QCOMPARE(w->PageControlMain->currentWidget(), hosted ? w->TabSheetNames : w->languagePage());

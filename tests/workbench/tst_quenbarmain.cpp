@@ -1,4 +1,5 @@
 #include "GuiTestBase.h"
+#include "RecordingStarter.h"
 #include "TestFiles.h"
 
 #include "CommandDispatch.h"
@@ -17,7 +18,6 @@
 #include "SourceList.h"
 #include "StringListHolder.h"
 #include "TextFile.h"
-#include "DesktopOpener.h"
 #include "DropFilesHandler.h"
 #include "OstrinMain.h"
 
@@ -62,6 +62,7 @@ private slots:
     void viewerPagesAndClose();
     void viewerContextMenu();
     void externalEditor();
+    void helpOpensTheGuide();
     void productLogOfTheRun_data();
     void productLogOfTheRun();
     void closeDuringRun();
@@ -95,17 +96,6 @@ void TestQuenbarMain::startsWithSettings()
     QVERIFY(!w->ActSaveProject->isEnabled());
     QVERIFY(!w->ActShowAdvanced->isVisible());
     QCOMPARE(ReadSetting("ProgramVersion"), ProgramVersionString("FileVersion"));
-    // Help opens the workbench's own guide beside the program.
-    QList<QUrl> opened;
-    const TDesktopOpener previous = SetDesktopOpener([&opened](const QUrl &url) { opened << url; return true; });
-    const QString guide = t.programFolder() + "/help/Quenbar.html";
-    w->ActHelpShell->trigger();
-    QVERIFY(opened.isEmpty());
-    QVERIFY(w->MyStB->LastMessage().contains(guide + " is not available"));
-    QVERIFY(writeBytes(guide, "<h1>Quenbar</h1>"));
-    w->ActHelpShell->trigger();
-    SetDesktopOpener(previous);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
 }
 
 void TestQuenbarMain::startWithoutSettingsIsFatal()
@@ -485,22 +475,6 @@ void TestQuenbarMain::viewerPagesAndClose()
 // the font, whose Apply tries a font on the page in front.
 namespace {
 
-// Records what would be started instead of starting it.
-struct TRecordingStarter : IDesktopStarter
-{
-    QStringList runs, opened;
-    QString RunAndWait(const QString &program, const QStringList &arguments, const QString &folder) override
-    {
-        runs << QStringList(QStringList{program} + arguments).join(' ') + " in " + folder;
-        return {};
-    }
-    bool OpenFile(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-};
-
 // Sets an environment variable for the length of a scope.
 struct TEnvironmentValue
 {
@@ -514,6 +488,24 @@ struct TEnvironmentValue
 };
 
 } // namespace
+
+// Help opens the workbench's own guide beside the program.
+void TestQuenbarMain::helpOpensTheGuide()
+{
+    TRecordingStarter starter;
+    SetDesktopStarter(&starter);
+    const TScopeGuard restore([] { SetDesktopStarter(nullptr); });
+    TGuiTestBase t;
+    QVERIFY(t.start());
+    TfrmQuenbarMain *w = t.window();
+    const QString guide = t.programFolder() + "/help/Quenbar.html";
+    w->ActHelpShell->trigger();
+    QVERIFY(starter.opened.isEmpty());
+    QVERIFY(w->MyStB->LastMessage().contains(guide + " is not available"));
+    QVERIFY(writeBytes(guide, "<h1>Quenbar</h1>"));
+    w->ActHelpShell->trigger();
+    QCOMPARE(starter.opened, QStringList{guide});
+}
 
 // "Call external editor" starts the user's editor with its own arguments in
 // the output directory; without one the desktop's handler opens the file in front.

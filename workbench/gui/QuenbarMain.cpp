@@ -11,7 +11,6 @@
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
 #include "LayoutHelpers.h"
-#include "DesktopOpener.h"
 #include "MyStatusBar.h"
 #include "NamesDrag.h"
 #include "OstrinMain.h"
@@ -37,7 +36,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
