@@ -6,22 +6,15 @@
 #include "StreamToIniCore.h"
 #include "TextFile.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
 
 const QString kUseDosBox = QStringLiteral("Runcontrol.UseDOSBox");
-const QString kDosBoxLocation = QStringLiteral("Runcontrol.DOSBoxLocation");
-const QString kDateWritten = QStringLiteral("Date Written");
 const QString kActiveRadioButton = QStringLiteral("ActiveRadioButton");
 const QString kIOBuffSize = QStringLiteral("FileCopy.SystemIOBuffSize");
 const QString kFileViewStyle = QStringLiteral("FileCopy.SystemFileViewStyle");
-const QString kDosBoxConfigName = QStringLiteral("DOSBox.config");
 const QString kNotInstalled = QStringLiteral("Not installed ");
-
-QString fullPath(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 bool flag(const QString &value, bool defaultFlag = false) { return TextToBool(value, defaultFlag); }
 
@@ -48,113 +41,8 @@ TLanguageEntry TLanguageEntry::Parse(const QString &value)
 }
 
 TShellSettings::TShellSettings(IReporter *reporter, const QString &programPath, const Ostrin::TAnalTypeConstants &row)
-    : m_reporter(reporter), m_programPath(QFileInfo(programPath).absoluteFilePath()), m_row(row)
+    : TSettingsText(reporter, programPath, {row.AppName, row.DevIniPath, row.IniFileName}), m_row(row)
 {
-    Q_ASSERT(m_reporter);
-}
-
-QString TShellSettings::ProgramFolder() const { return QFileInfo(m_programPath).absolutePath(); }
-
-// ---- Settings text -----------------------------------------------------------------
-
-QString TShellSettings::Text() const { return m_lines.join(QLatin1Char('\n')); }
-
-void TShellSettings::setText(const QString &text) { m_lines = TextFile::splitLines(text); }
-
-QString TShellSettings::ValueOf(const QString &name) const { return ValueOfNameIn(m_lines, name); }
-
-void TShellSettings::SetValue(const QString &name, const QString &value) { SetValueOfNameIn(m_lines, name, value); }
-
-QStringList TShellSettings::ListOf(const QString &name) const { return ParenthesisedItems(ValueOf(name)); }
-
-QString TShellSettings::ItemValue(const QStringList &items, const QString &name) { return ValueOfNameIn(items, name); }
-
-void TShellSettings::textChanged()
-{
-    if (OnTextChanged)
-        OnTextChanged();
-}
-
-// ---- Settings file ---------------------------------------------------------------------
-
-QString TShellSettings::DevelopmentSettingsPath() const
-{
-    if (m_row.DevIniPath.isEmpty())
-        return QString();
-    return fullPath(ProgramFolder() + QLatin1Char('/') + FromStoredPath(ExpandEnvironment(m_row.DevIniPath)));
-}
-
-bool TShellSettings::IsDevelopmentLayout() const
-{
-    if (m_developmentLayout < 0) {
-        const QString dev = DevelopmentSettingsPath();
-        m_developmentLayout = !dev.isEmpty() && QFileInfo(dev).isFile() ? 1 : 0;
-    }
-    return m_developmentLayout == 1;
-}
-
-QString TShellSettings::LocateSettingsFile()
-{
-    if (!m_settingsFilePath.isEmpty())
-        return m_settingsFilePath;
-    if (m_row.IniFileName.isEmpty())
-        m_row.IniFileName = QFileInfo(m_programPath).completeBaseName() + QStringLiteral(".INI");
-    const QString normal =
-        fullPath(ProgramFolder() + QLatin1Char('/') + FromStoredPath(ExpandEnvironment(m_row.IniFileName)));
-    if (IsDevelopmentLayout()) {
-        m_settingsFilePath = DevelopmentSettingsPath();
-        return m_settingsFilePath;
-    }
-    m_settingsFilePath = normal;
-    if (!QFileInfo(normal).isFile())
-        m_reporter->AddError(QStringLiteral("No ini file is available for ") + m_row.AppName, false);
-    return m_settingsFilePath;
-}
-
-QString TShellSettings::SettingsCaption() const { return QStringLiteral("Product ini file : ") + m_settingsFilePath; }
-
-void TShellSettings::LoadSettingsText()
-{
-    bool failed = false;
-    try {
-        m_lines = TextFile::readLines(LocateSettingsFile());
-    } catch (const EAbort &) {
-        failed = true;
-    } catch (const EQuenbarError &) {
-        failed = true;
-    }
-    m_loaded = !failed;
-    textChanged();
-    if (failed) {
-        if (OnSettingsUnavailable)
-            OnSettingsUnavailable();
-        m_reporter->AddErrorAndAbort(QStringLiteral("Cannot access product ini file - ") + m_settingsFilePath);
-    }
-}
-
-void TShellSettings::SaveSettingsText()
-{
-    if (ValueOf(kDateWritten).isEmpty()) {
-        // An empty stamp line standing first would hide the new one.
-        const int old = IndexOfNameIn(m_lines, kDateWritten);
-        if (old >= 0)
-            m_lines.removeAt(old);
-        m_lines.insert(qMin<qsizetype>(1, m_lines.size()), kDateWritten + QStringLiteral("=0"));
-    }
-    SetValue(kDateWritten, DateWrittenText(QDateTime::currentDateTime()));
-    textChanged();
-    QString path;
-    bool failed = false;
-    try {
-        path = LocateSettingsFile();
-        TextFile::writeLines(path, m_lines);
-    } catch (const EFileError &) {
-        failed = true;
-    }
-    if (failed) {
-        m_reporter->setUseMessageBox(true);
-        m_reporter->ShowError(QStringLiteral("Cannot write to ") + path, false);
-    }
 }
 
 // ---- Buttons ------------------------------------------------------------------------------
@@ -197,10 +85,10 @@ void TShellSettings::ApplySettings(bool languageCheck)
     m_autoExpand = flag(ValueOf(QStringLiteral("Viewer.AutoExpand")));
     LocateDosBox(flag(ValueOf(kUseDosBox)));
 
-    m_blindRun = !m_dosBoxActive && flag(ValueOf(QStringLiteral("Runcontrol.Blindrun")));
-    m_captureLog = !m_dosBoxActive && flag(ValueOf(QStringLiteral("Runcontrol.CaptureLog")));
+    m_blindRun = !DOSBoxActive() && flag(ValueOf(QStringLiteral("Runcontrol.Blindrun")));
+    m_captureLog = !DOSBoxActive() && flag(ValueOf(QStringLiteral("Runcontrol.CaptureLog")));
     m_captureConsole =
-        m_relayAvailable && !m_dosBoxActive && flag(ValueOf(QStringLiteral("Runcontrol.SystemCaptureConsole")));
+        m_relayAvailable && !DOSBoxActive() && flag(ValueOf(QStringLiteral("Runcontrol.SystemCaptureConsole")));
     m_debugMode = flag(ValueOf(QStringLiteral("Runcontrol.DebugMode")));
     m_nameByDirectory = flag(ValueOf(QStringLiteral("Runcontrol.NameByDirectory")));
     if (OnNameByDirectory)
@@ -211,10 +99,7 @@ void TShellSettings::ApplySettings(bool languageCheck)
     m_deleteAfter = flag(ValueOf(QStringLiteral("Runcontrol.DeleteAfter")));
     m_deleteAfterControl = flag(ValueOf(QStringLiteral("Runcontrol.SystemDeleteAfterControl")));
     m_renameAfter = flag(ValueOf(QStringLiteral("Runcontrol.RenameAfter")), true);
-    const int limit = ZeroPrefixedInt(ValueOf(QStringLiteral("Runcontrol.SystemBigDirectoryLimit")));
-    m_bigDirectoryLimit = limit == 0 ? 50 : limit;
-    const int buffer = ZeroPrefixedInt(ValueOf(kIOBuffSize));
-    m_ioBuffSize = buffer == 0 ? 200000 : buffer;
+    readSizes();
 
     int style = 0;
     if (TryTextToInt(ValueOf(kFileViewStyle), style)) {
@@ -230,8 +115,8 @@ void TShellSettings::ApplySettings(bool languageCheck)
     readLimitDefaults();
     checkLanguages();
     chooseActiveLanguage();
-    if (m_reporter->Severity() >= 1
-        && m_reporter->AskAfterErrors(QStringLiteral("Errors occured durig installation, rewrite ini file?")) == mbYes)
+    if (reporter()->Severity() >= 1
+        && reporter()->AskAfterErrors(QStringLiteral("Errors occured durig installation, rewrite ini file?")) == mbYes)
         SaveSettingsText();
 }
 
@@ -284,7 +169,7 @@ void TShellSettings::checkLanguages()
                 : QFileInfo(StoredPathBelow(m_toolRoot, procpgm)).path(); // an absolute program as written, like its picker
         if (!QFileInfo(folder).isDir()) {
             button.Enabled = false;
-            m_reporter->AddError(QStringLiteral("Directory ") + folder + QStringLiteral(" doesn't exist, ")
+            reporter()->AddError(QStringLiteral("Directory ") + folder + QStringLiteral(" doesn't exist, ")
                                      + QStringLiteral("Product reference ") + entry
                                      + QStringLiteral(" removed from ini file"),
                                  true);
@@ -315,7 +200,7 @@ void TShellSettings::chooseActiveLanguage()
             m_activeButton = m_buttons[buttonIndex(stored)].Name;
         } else {
             m_activeButton.clear();
-            m_reporter->AddError(
+            reporter()->AddError(
                 QStringLiteral("Installation problem - required components missing for : ") + languageName(stored),
                 true);
             for (const TLanguageButton &button : m_buttons)
@@ -323,8 +208,8 @@ void TShellSettings::chooseActiveLanguage()
                     m_activeButton = button.Name;
                     SetValue(kActiveRadioButton, button.Name);
                     SaveSettingsText();
-                    m_reporter->setUseMessageBox(true);
-                    m_reporter->ShowError(QStringLiteral("Default product changed to: ") + languageName(button.Name),
+                    reporter()->setUseMessageBox(true);
+                    reporter()->ShowError(QStringLiteral("Default product changed to: ") + languageName(button.Name),
                                           false);
                     return;
                 }
@@ -333,8 +218,8 @@ void TShellSettings::chooseActiveLanguage()
     if (m_activeButton.isEmpty()) {
         if (OnSettingsUnavailable)
             OnSettingsUnavailable();
-        m_reporter->setUseMessageBox(true);
-        m_reporter->ShowError(
+        reporter()->setUseMessageBox(true);
+        reporter()->ShowError(
             QStringLiteral("Installation error , no product is available - probably misplaced TOOL library"), false);
     }
 }
@@ -352,40 +237,4 @@ void TShellSettings::ExcludeXmlOrSql(const std::function<QString(const QString &
         if (xml ? sql.contains(caption) : caption == QLatin1String("XML"))
             b.Enabled = false;
     }
-}
-
-// ---- DOSBox ----------------------------------------------------------------------------
-
-QStringList TShellSettings::StandardDosBoxCandidates()
-{
-    QStringList candidates{ExpandEnvironment(QStringLiteral("%ProgramFiles%\\DOSBox-0.74\\DOSBox.exe")),
-                           ExpandEnvironment(QStringLiteral("%ProgramFiles(x86)%\\DOSBox-0.74\\DOSBox.exe"))};
-    // An unset variable stays in the text and names no file.
-    return candidates + DefaultDosBoxCandidates();
-}
-
-void TShellSettings::LocateDosBox(bool use)
-{
-    if (!use) {
-        m_dosBoxActive = false;
-        m_dosBoxProgram.clear();
-        m_dosBoxConfigFile.clear();
-        return;
-    }
-    if (m_dosBoxActive)
-        return;
-    const TDosBoxLocation found = ::LocateDosBox(
-        FindDosBoxCandidates ? FindDosBoxCandidates() : StandardDosBoxCandidates(), ValueOf(kDosBoxLocation),
-        QFileInfo(LocateSettingsFile()).absolutePath(), kDosBoxConfigName, DOSBoxConfigTimeoutMs, m_reporter,
-        [this](const QString &program) { storeDosBoxLocation(program); });
-    m_dosBoxActive = found.active;
-    m_dosBoxProgram = found.program;
-    m_dosBoxConfigFile = found.configFile;
-}
-
-void TShellSettings::storeDosBoxLocation(const QString &path)
-{
-    SetLocationLine(m_lines, kDosBoxLocation, kUseDosBox, path);
-    SaveSettingsText();
-    LoadSettingsText();
 }

@@ -399,7 +399,9 @@ void TestWorkbenchSettings::saveSettingsText_data()
     QTest::newRow("inserted as second line") << QStringList{"; Quenbar", "A=1", "B=2"} << 1 << true;
     QTest::newRow("existing value updated") << QStringList{"; Quenbar", "A=1", "B=2", "date written=01.01.2020 10:00:00"}
                                             << 3 << false;
-    QTest::newRow("empty value gets a new line") << QStringList{"; Quenbar", "A=1", "Date Written="} << 1 << true;
+    // The empty line gives way, so that no second stamp line is left behind.
+    QTest::newRow("empty value moves to the second line") << QStringList{"; Quenbar", "A=1", "Date Written="} << 1
+                                                         << false;
     QTest::newRow("single line") << QStringList{"A=1"} << 1 << true;
     QTest::newRow("empty text") << QStringList() << 0 << true;
 }
