@@ -596,10 +596,12 @@ void RestoreMainWindowPlace(QWidget *window, QSplitter *splitter, QWidget *first
         return;
     const int panel = ReadSettingInt(firstPanel->objectName() + QStringLiteral(".Width"), firstPanel->width());
     splitter->setSizes({panel, std::max(100, window->width() - panel)});
-    window->setGeometry(ReadSettingInt(QStringLiteral("FormLeft"), window->x()),
-                        ReadSettingInt(QStringLiteral("FormTop"), window->y()),
-                        ReadSettingInt(QStringLiteral("FormWidth"), window->width()),
-                        ReadSettingInt(QStringLiteral("FormHeight"), window->height()));
+    // Left and top are the frame's, as SaveMainWindowPlace stores them: a
+    // window placed by its inside would creep down by its title bar at every start.
+    window->move(ReadSettingInt(QStringLiteral("FormLeft"), window->x()),
+                 ReadSettingInt(QStringLiteral("FormTop"), window->y()));
+    window->resize(ReadSettingInt(QStringLiteral("FormWidth"), window->width()),
+                   ReadSettingInt(QStringLiteral("FormHeight"), window->height()));
 }
 
 void SaveMainWindowPlace(QWidget *window, const QList<QWidget *> &panels)

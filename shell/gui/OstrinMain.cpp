@@ -208,17 +208,8 @@ void SetCategoryVisible(const QString &category, bool alsoEnable, bool value)
 
 TfrmOstrinMain::TfrmOstrinMain(const QStringList &args, QWidget *parent, const QString &programPath, int hostTag,
                                Ostrin::TShellHost *host)
-    : QMainWindow(parent),
-      m_args(args),
-      m_programPath(programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath),
-      m_hostTag(hostTag),
-      m_host(host)
+    : TMainWindowBase(args, parent, programPath), m_hostTag(hostTag), m_host(host)
 {
-    if (m_args.isEmpty()) {
-        m_args = QCoreApplication::arguments();
-        if (!m_args.isEmpty())
-            m_args.removeFirst();
-    }
     setObjectName(ShellJobNames::Window);
     FormCreate();
 }
@@ -282,12 +273,7 @@ void TfrmOstrinMain::buildLanguagePages()
 
 void TfrmOstrinMain::buildUi()
 {
-    MyStB = new TMyStatusBar(this);
-    MyStB->setObjectName(QStringLiteral("MyStB"));
-    setStatusBar(MyStB);
-    PageControlMain = new QTabWidget(this);
-    PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-    setCentralWidget(PageControlMain);
+    buildMainFrame();
 
     TabSheetLanguage = addPage(PageControlMain, "TabSheetLanguage", QStringLiteral("Language selection"));
     TabSheetTestSpec = addPage(PageControlMain, "TabSheetTestSpec", QStringLiteral("Language selection"));
@@ -296,18 +282,9 @@ void TfrmOstrinMain::buildUi()
     buildLanguagePages();
 
     // "Names and datasets"
-    TabSheetNames = addPage(PageControlMain, "TabSheetNames", QStringLiteral("Names and datasets"));
-    auto *namesLayout = new QHBoxLayout(TabSheetNames);
-    SplitterMain = new QSplitter(Qt::Horizontal, TabSheetNames);
-    SplitterMain->setObjectName(QStringLiteral("SplitterMain"));
-    namesLayout->addWidget(SplitterMain);
-    PanelBozomek = new QWidget(SplitterMain);
-    PanelBozomek->setObjectName(QStringLiteral("PanelBozomek"));
-    auto *left = new QVBoxLayout(PanelBozomek);
-
-    GroupBoxNames = new QGroupBox(QStringLiteral("Names"), PanelBozomek);
-    GroupBoxNames->setObjectName(QStringLiteral("GroupBoxNames"));
-    auto *names = new QGridLayout(GroupBoxNames);
+    const TNamesPage namesPage = buildNamesPage();
+    QVBoxLayout *left = namesPage.left;
+    QGridLayout *names = namesPage.names;
     const auto nameEdit = [this, names](const QString &name, const QString &label, const QString &hint, int row) {
         auto *e = new QLineEdit(GroupBoxNames);
         e->setObjectName(name);
@@ -411,9 +388,7 @@ void TfrmOstrinMain::buildUi()
     left->addWidget(PageControlHelper, 1);
     left->addStretch();
 
-    PanelLibraries = new QWidget(SplitterMain);
-    PanelLibraries->setObjectName(QStringLiteral("PanelLibraries"));
-    auto *right = new QVBoxLayout(PanelLibraries);
+    QVBoxLayout *right = namesPage.right;
     GroupBoxSelectedFiles = new QGroupBox(QStringLiteral("Source files of the project (0)"), PanelLibraries);
     GroupBoxSelectedFiles->setObjectName(QStringLiteral("GroupBoxSelectedFiles"));
     auto *files = new QVBoxLayout(GroupBoxSelectedFiles);
@@ -457,7 +432,6 @@ void TfrmOstrinMain::buildUi()
     MemoConsole->setMaximumBlockCount(200000);   // a tool that floods its console cannot exhaust memory
     MemoConsole->hide();
     right->addWidget(MemoConsole);
-    SplitterMain->setStretchFactor(1, 1);
 
     // "Analysis parameters"
     TabSheetAnalPar = addPage(PageControlMain, "TabSheetAnalPar", QStringLiteral("Analysis parameters"));
@@ -532,7 +506,7 @@ void TfrmOstrinMain::buildUi()
     PanelNouns = TabSheetNouns;
 
     // "Technical parameters"
-    TabSheetTech = addPage(PageControlMain, "TabSheetTech", QStringLiteral("Technical parameters"));
+    TabSheetTech = addMainPage("TabSheetTech", QStringLiteral("Technical parameters"));
     auto *tech = new QVBoxLayout(TabSheetTech);
     FrameFindexecLimits = picker("FrameFindexecLimits", QStringLiteral("Limits definitons"), TabSheetTech, tech);
     FrameFindexecRules = picker("FrameFindexecRules", QStringLiteral("Rule definitions"), TabSheetTech, tech);
@@ -550,49 +524,25 @@ void TfrmOstrinMain::buildUi()
         picker("FrameFindexecTstSpecTemplate", QStringLiteral("Test specification template"), TabSheetTech, tech);
     // A missing editor must not hold up a job.
     FrameFindexecEditor->setOptional(true);
-    GroupBoxSettings = new QGroupBox(QStringLiteral("Product ini file : "), TabSheetTech);
-    GroupBoxSettings->setObjectName(QStringLiteral("GroupBoxSettings"));
-    auto *settings = new QVBoxLayout(GroupBoxSettings);
-    MemoToolNameDefault = new QPlainTextEdit(GroupBoxSettings);
-    MemoToolNameDefault->setObjectName(QStringLiteral("MemoToolNameDefault"));
-    MemoToolNameDefault->setLineWrapMode(QPlainTextEdit::NoWrap);
+    buildSettingsGroup(tech);
     connect(MemoToolNameDefault, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
             sharedChange();
     });
-    settings->addWidget(MemoToolNameDefault, 1);
-    auto *settingsButtons = new QHBoxLayout;
-    ButtonApplyINI = new QPushButton(QStringLiteral("Apply changes"), GroupBoxSettings);
-    ButtonApplyINI->setObjectName(QStringLiteral("ButtonApplyINI"));
-    ButtonWriteINIFile = new QPushButton(QStringLiteral("Save initialisation parameters"), GroupBoxSettings);
-    ButtonWriteINIFile->setObjectName(QStringLiteral("ButtonWriteINIFile"));
     connect(ButtonApplyINI, &QPushButton::clicked, this, [this] { ApplyChanges(); });
-    settingsButtons->addWidget(ButtonApplyINI);
-    settingsButtons->addWidget(ButtonWriteINIFile);
-    settingsButtons->addStretch();
-    settings->addLayout(settingsButtons);
-    tech->addWidget(GroupBoxSettings, 1);
 
-    TabSheetViewer = addPage(PageControlMain, "TabSheetViewer", QStringLiteral("Internal viewer"));
-    auto *viewer = new QVBoxLayout(TabSheetViewer);
-    PageControlEditor = new QTabWidget(TabSheetViewer);
-    PageControlEditor->setObjectName(QStringLiteral("PageControlEditor"));
-    viewer->addWidget(PageControlEditor);
+    PageControlEditor = buildViewerPage("PageControlEditor");
     ViewerPages = std::make_unique<TViewerPages>(PageControlEditor, *MyStB);
-    // The viewer's tab is shown only while it has pages.
     // The program's own page changes keep the messages, such as a run's errors
     // when its log comes up.
     ViewerPages->OnShow = [this] {
         const QScopedValueRollback keep(m_keepMessages, true);
-        setPageVisible(TabSheetViewer, true);
-        PageControlMain->setCurrentWidget(TabSheetViewer);
+        showViewerPage(true);
     };
     ViewerPages->OnLastPageClosed = [this] {
         const QScopedValueRollback keep(m_keepMessages, true);
-        setPageVisible(TabSheetViewer, false);
-        PageControlMain->setCurrentWidget(TabSheetNames);
+        showViewerPage(false);
     };
-    setPageVisible(TabSheetViewer, false);
 
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this] {
         if (!m_keepMessages)
@@ -822,13 +772,7 @@ void TfrmOstrinMain::buildCore()
     Analysis = std::make_unique<TShellAnalysis>(*Job, *Language, MyStB);
     buildSourceHooks();
 
-    Settings->OnSettingsUnavailable = [this] {
-        PageControlMain->setEnabled(false);
-        menuBar()->clear();
-        Job->SetModifiedDirectly(false);
-    };
-    Settings->OnTextChanged = [this] { showSettingsText(); };
-    Settings->OnShowConsoleLog = [this](bool on) { ActViewConsoleLog->setVisible(on); };
+    hookSettings(*Settings, ActViewConsoleLog, [this] { Job->SetModifiedDirectly(false); }, [this] { showSettingsText(); });
     Settings->OnNameByDirectory = [this](bool on) { Job->SetNameByDirectory(on); };
 
     Job->OnCaptionChanged = [this](const QString &caption) { setWindowTitle(caption); };
@@ -1044,35 +988,14 @@ QAction *TfrmOstrinMain::actionByCaption(const QString &captionOrName) const
     return nullptr;
 }
 
-void TfrmOstrinMain::setPageVisible(QWidget *page, bool visible)
-{
-    const int index = PageControlMain->indexOf(page);
-    if (index >= 0)
-        PageControlMain->setTabVisible(index, visible);
-}
-
 // ---- Show ---------------------------------------------------------------------------------
-
-void TfrmOstrinMain::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        QTimer::singleShot(0, this, [this] { FormShow(); });
-    }
-}
 
 void TfrmOstrinMain::FormShow()
 {
-    if (MyStB->Severity() > 1) {
-        QMetaObject::invokeMethod(this, [this] { WMFatalStart(); }, Qt::QueuedConnection);
+    if (postFatalStartOnErrors())
         return;
-    }
     Job->SetModifiedDirectly(false);
-    QCoreApplication::processEvents();
-    SetSettingsProgram(Row.AppName + QStringLiteral(" Shell"));
-    SetSettingsSection(QStringLiteral("Parameters"));
-    WriteSetting(QStringLiteral("ProgramVersion"), ProgramVersion);
+    openPerUserSettings(Row.AppName, ProgramVersion);
 
     // Job files dropped on the names group, the language pages or the window.
     if (!Ostrin::IsHostedKind(kind()))
@@ -1084,7 +1007,7 @@ void TfrmOstrinMain::FormShow()
     FrameFindDirectoryOutputDir->OnBeforeCheck = [this](QObject *) { applyOutputDirectoryCheck(); };
 
     ViewerPages->ReadFontSettings();
-    RestoreMainWindowPlace(this, SplitterMain, PanelBozomek);
+    restoreWindowPlace();
     Job->SetCaption(Row.AppCaption + QStringLiteral(" - "));
     setWindowTitle(Job->Caption());
     setPageVisible(languagePage(), true);
@@ -1189,9 +1112,7 @@ void TfrmOstrinMain::WMFatalStart()
     Job->SetModifiedDirectly(false);
     Dialogs::message(TMsgDlgType::Error, QStringLiteral("Fatal errors during start, application will be stopped"), mbOK,
                      0, this);
-    m_closing = true;
-    close();
-    emit fatalStartReported();
+    closeAfterFatalStart();
 }
 
 void TfrmOstrinMain::ApplyShowAdvanced()
@@ -1310,9 +1231,7 @@ void TfrmOstrinMain::showDefinitions()
 void TfrmOstrinMain::showSettingsText()
 {
     const QScopedValueRollback guard(m_showing, true);
-    if (MemoToolNameDefault->toPlainText() != Settings->Text())
-        MemoToolNameDefault->setPlainText(Settings->Text());
-    GroupBoxSettings->setTitle(Settings->SettingsCaption());
+    TMainWindowBase::showSettingsText(*Settings);
 }
 
 void TfrmOstrinMain::syncLanguageButtons()
@@ -2014,14 +1933,9 @@ void TfrmOstrinMain::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
-void TfrmOstrinMain::hideEvent(QHideEvent *event)
-{
-    QMainWindow::hideEvent(event);
-}
-
 void TfrmOstrinMain::FormHide()
 {
-    SaveMainWindowPlace(this, {PanelBozomek, PanelLibraries});
+    saveWindowPlace();
 }
 
 // ---- The hosted shell ------------------------------------------------------------------------------

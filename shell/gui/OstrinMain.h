@@ -7,12 +7,12 @@
 
 #include "LanguageConfiguration.h"
 #include "LanguageSelection.h"
+#include "MainWindowBase.h"
 #include "ShellAnalysis.h"
 #include "ShellJob.h"
 #include "ShellKinds.h"
 #include "ShellSettings.h"
 
-#include <QMainWindow>
 #include <QSet>
 #include <QStringList>
 
@@ -33,7 +33,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QSplitter;
 class QTabWidget;
 class QTreeView;
 class QTableWidget;
@@ -51,7 +50,7 @@ class TViewerPages;
 // action whose "Category" property is category, in every open window.
 void SetCategoryVisible(const QString &category, bool alsoEnable, bool value);
 
-class TfrmOstrinMain : public QMainWindow
+class TfrmOstrinMain : public TMainWindowBase
 {
     Q_OBJECT
 public:
@@ -66,27 +65,18 @@ public:
     ~TfrmOstrinMain() override;
 
     // Components (object names as job files store them).
-    TMyStatusBar *MyStB;
-    QTabWidget *PageControlMain;
     QWidget *TabSheetLanguage;        // programming languages
     QWidget *TabSheetTestSpec;        // test design
     QWidget *TabSheetTestDoc;         // test documentation
     QWidget *TabSheetDocTypes;        // document types
-    QWidget *TabSheetNames;
     QWidget *TabSheetAnalPar;
     QWidget *TabSheetWordList;
-    QWidget *TabSheetTech;
-    QWidget *TabSheetViewer;
     QTabWidget *PageControlEditor;    // one page per file shown in the internal viewer
     QTabWidget *PageControlAnalPar;
     QWidget *TabSheetRules, *TabSheetMaxValues, *TabSheetMetrics, *TabSheetSpecs, *TabSheetFunctab;
     QGroupBox *GroupBoxTestCaseAnalysis;
     TRadioGroup *RadioGroupLanguageVersion;
-    QSplitter *SplitterMain;
-    QWidget *PanelBozomek;
-    QWidget *PanelLibraries;
     QWidget *PanelCommands;
-    QGroupBox *GroupBoxNames;
     QLineEdit *EditProductName, *EditSystemName, *EditSystemVersion;
     TFrameFindDirectory *FrameFindDirectoryOutputDir;
     TNamesDrag *NamesDrag;   // the names group onto the output directory
@@ -119,9 +109,6 @@ public:
     TFrameFindexec *FrameFindexecLimits, *FrameFindexecRules, *FrameFindexecMetrics, *FrameFindexecFunctab,
         *FrameFindexecSpecs, *FrameFindexecAnal, *FrameFindexecTransf, *FrameFindexecEditor, *FrameFindexecScanner,
         *FrameFindexecTstDesign, *FrameFindexecSearch, *FrameFindexecTstSpecTemplate;
-    QGroupBox *GroupBoxSettings;
-    QPlainTextEdit *MemoToolNameDefault;
-    QPushButton *ButtonApplyINI, *ButtonWriteINIFile;
 
     QAction *ActNewProject, *ActOpenProject, *ActSaveProject, *ActSaveProjectAs, *ActCloseAll;
     QAction *ActAddfiles, *ActAddDirectories, *ActRemoveFiles, *ActRemoveDuplicates, *ActToggleComponent, *ActToggleModule,
@@ -153,7 +140,6 @@ public:
     Ostrin::TAutoRun AutoRun = Ostrin::TAutoRun::None;
 
     int kind() const { return Row.KindNumber; }
-    bool fatalStart() const { return m_fatalStart; }
     // The language buttons of every page, in component order.
     QList<QRadioButton *> languageButtons() const;
     QRadioButton *languageButton(const QString &name) const;
@@ -175,15 +161,11 @@ public:
     bool runCommand(const std::function<void()> &command);
 
 signals:
-    void startFinished();
-    void fatalStartReported();
     void closed();
     // "-AutoRun:": the unattended run ended (0 without a reported error); the shell closes.
     void autoRunFinished(int status);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -201,8 +183,8 @@ private:
     void arrangeButtons();
 
     void FormCreate();
-    void FormShow();
-    void WMFatalStart();
+    void FormShow() override;
+    void WMFatalStart() override;
     void FormHide();
 
     // Core to window.
@@ -213,7 +195,6 @@ private:
     void applyConfiguration(const TLanguageConfiguration &config);
     void applyPickerDefaults(const TPickers &defaults);
     TPickers validatePickers();
-    void setPageVisible(QWidget *page, bool visible);
     void checkOutputDirectory();
     void applyOutputDirectoryCheck();
     void newJobReset();
@@ -241,18 +222,13 @@ private:
     QAbstractItemView *commandTarget(QAction *action);
     void listCommand(QAction *action, int command);
 
-    QStringList m_args;
-    QString m_programPath;
     int m_hostTag = 0;
     Ostrin::TShellHost *m_host = nullptr;
     TCaptionMemory m_captions;
-    bool m_shown = false;
-    bool m_fatalStart = false;
     bool m_checkingOutput = false;
     bool m_outputUnchecked = false;   // a folder browsed to during the check waits for its own
     bool m_keepMessages = false;   // a page change of the program's own leaves the status bar
     bool m_showing = false;     // the window fills its controls: no change handlers
-    bool m_closing = false;
     bool m_autoRunBefore = false;   // the unattended mode as it was before this shell's auto-run
     bool m_arranging = false;
     QMenu *m_menuFile = nullptr;

@@ -64,24 +64,11 @@ namespace {
 
 const char *const kCategory = "Category";
 
-QWidget *pageOf(QTabWidget *tabs, QWidget *page, const QString &caption)
-{
-    tabs->addTab(page, caption);
-    return page;
-}
-
 } // namespace
 
 TfrmQuenbarMain::TfrmQuenbarMain(const QStringList &args, QWidget *parent, const QString &programPath)
-    : QMainWindow(parent),
-      m_args(args),
-      m_programPath(programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath)
+    : TMainWindowBase(args, parent, programPath)
 {
-    if (m_args.isEmpty()) {
-        m_args = QCoreApplication::arguments();
-        if (!m_args.isEmpty())
-            m_args.removeFirst();
-    }
     setObjectName(QStringLiteral("frmQuenbarMain"));
     FormCreate();
 }
@@ -431,29 +418,12 @@ void TfrmQuenbarMain::buildMenus()
 
 void TfrmQuenbarMain::buildUi()
 {
-    MyStB = new TMyStatusBar(this);
-    MyStB->setObjectName(QStringLiteral("MyStB"));
-    setStatusBar(MyStB);
-
-    PageControlMain = new QTabWidget(this);
-    PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-    setCentralWidget(PageControlMain);
+    buildMainFrame();
 
     // "Names and datasets"
-    TabSheetNames = pageOf(PageControlMain, new QWidget, QStringLiteral("Names and datasets"));
-    TabSheetNames->setObjectName(QStringLiteral("TabSheetNames"));
-    auto *namesLayout = new QHBoxLayout(TabSheetNames);
-    SplitterMain = new QSplitter(Qt::Horizontal, TabSheetNames);
-    SplitterMain->setObjectName(QStringLiteral("SplitterMain"));
-    namesLayout->addWidget(SplitterMain);
-
-    PanelBozomek = new QWidget(SplitterMain);
-    PanelBozomek->setObjectName(QStringLiteral("PanelBozomek"));
-    auto *left = new QVBoxLayout(PanelBozomek);
-
-    GroupBoxNames = new QGroupBox(QStringLiteral("Names"), PanelBozomek);
-    GroupBoxNames->setObjectName(QStringLiteral("GroupBoxNames"));
-    auto *names = new QGridLayout(GroupBoxNames);
+    const TNamesPage namesPage = buildNamesPage();
+    QVBoxLayout *left = namesPage.left;
+    QGridLayout *names = namesPage.names;
     EditProductName = new QLineEdit(GroupBoxNames);
     EditProductName->setObjectName(QStringLiteral("EditProductName"));
     EditProductName->setMaxLength(ReuseJob::MaxNameLength);
@@ -521,9 +491,7 @@ void TfrmQuenbarMain::buildUi()
     left->addWidget(PageControlHelper, 1);
     left->addStretch();
 
-    PanelLibraries = new QWidget(SplitterMain);
-    PanelLibraries->setObjectName(QStringLiteral("PanelLibraries"));
-    auto *right = new QVBoxLayout(PanelLibraries);
+    QVBoxLayout *right = namesPage.right;
     GroupBoxSelectedFiles = new QGroupBox(PanelLibraries);
     GroupBoxSelectedFiles->setObjectName(QStringLiteral("GroupBoxSelectedFiles"));
     GroupBoxSelectedFiles->setTitle(QStringLiteral("Source files of the project (0)"));
@@ -542,7 +510,6 @@ void TfrmQuenbarMain::buildUi()
     fileButtons->addWidget(BitBtnAddDirectories);
     files->addLayout(fileButtons);
     right->addWidget(GroupBoxSelectedFiles);
-    SplitterMain->setStretchFactor(1, 1);
 
     STLHCentral_Name = new TStringListHolder(this);
     STLHCentral_Name->setObjectName(QStringLiteral("STLHCentral_Name"));
@@ -551,8 +518,7 @@ void TfrmQuenbarMain::buildUi()
     STLHCentral_Other->setObjectName(QStringLiteral("STLHCentral_Other"));
 
     // "Technical parameters"
-    TabSheetTech = pageOf(PageControlMain, new QWidget, QStringLiteral("Technical parameters"));
-    TabSheetTech->setObjectName(QStringLiteral("TabSheetTech"));
+    TabSheetTech = addMainPage("TabSheetTech", QStringLiteral("Technical parameters"));
     auto *tech = new QVBoxLayout(TabSheetTech);
     FrameFindexecEditorGeneral = new TFrameFindexec(TabSheetTech);
     FrameFindexecEditorGeneral->setObjectName(QStringLiteral("FrameFindexecEditorGeneral"));
@@ -568,51 +534,21 @@ void TfrmQuenbarMain::buildUi()
     tech->addWidget(FrameFindexecEditorGeneral);
     tech->addWidget(FrameFindexecWSDLProc);
     tech->addWidget(FrameFindexecWSDLObjt);
-    GroupBoxSettings = new QGroupBox(QStringLiteral("Product ini file : "), TabSheetTech);
-    GroupBoxSettings->setObjectName(QStringLiteral("GroupBoxSettings"));
-    auto *settings = new QVBoxLayout(GroupBoxSettings);
-    MemoToolNameDefault = new QPlainTextEdit(GroupBoxSettings);
-    MemoToolNameDefault->setObjectName(QStringLiteral("MemoToolNameDefault"));
-    MemoToolNameDefault->setLineWrapMode(QPlainTextEdit::NoWrap);
-    settings->addWidget(MemoToolNameDefault, 1);
-    auto *settingsButtons = new QHBoxLayout;
-    ButtonApplyINI = new QPushButton(QStringLiteral("Apply changes"), GroupBoxSettings);
-    ButtonApplyINI->setObjectName(QStringLiteral("ButtonApplyINI"));
-    auto *buttonWrite = new QPushButton(QStringLiteral("Save initialisation parameters"), GroupBoxSettings);
-    buttonWrite->setObjectName(QStringLiteral("ButtonWriteINIFile"));
+    buildSettingsGroup(tech);
     connect(ButtonApplyINI, &QPushButton::clicked, this,
             [this] { RunCommand(MyStB, [this] { ButtonApplyINIClick(); }); });
-    settingsButtons->addWidget(ButtonApplyINI);
-    settingsButtons->addWidget(buttonWrite);
-    settingsButtons->addStretch();
-    settings->addLayout(settingsButtons);
-    tech->addWidget(GroupBoxSettings, 1);
 
     // "Internal viewer"
-    TabSheetViewer = pageOf(PageControlMain, new QWidget, QStringLiteral("Internal viewer"));
-    TabSheetViewer->setObjectName(QStringLiteral("TabSheetViewer"));
-    auto *viewer = new QVBoxLayout(TabSheetViewer);
-    PageControlViewer = new QTabWidget(TabSheetViewer);
-    PageControlViewer->setObjectName(QStringLiteral("PageControlViewer"));
-    viewer->addWidget(PageControlViewer);
+    PageControlViewer = buildViewerPage("PageControlViewer");
     ViewerPages = std::make_unique<TViewerPages>(PageControlViewer, *MyStB);
-    // The viewer's tab is shown only while it has pages.
-    ViewerPages->OnShow = [this] {
-        PageControlMain->setTabVisible(PageControlMain->indexOf(TabSheetViewer), true);
-        PageControlMain->setCurrentWidget(TabSheetViewer);
-    };
-    ViewerPages->OnLastPageClosed = [this] {
-        PageControlMain->setTabVisible(PageControlMain->indexOf(TabSheetViewer), false);
-        PageControlMain->setCurrentWidget(TabSheetNames);
-    };
+    ViewerPages->OnShow = [this] { showViewerPage(true); };
+    ViewerPages->OnLastPageClosed = [this] { showViewerPage(false); };
 
     // "WSDL View": the repository grids live here.
-    TabSheetWSDLView = pageOf(PageControlMain, new QWidget, QStringLiteral("WSDL View"));
-    TabSheetWSDLView->setObjectName(QStringLiteral("TabSheetWSDLView"));
+    TabSheetWSDLView = addMainPage("TabSheetWSDLView", QStringLiteral("WSDL View"));
     new QVBoxLayout(TabSheetWSDLView);
 
-    PageControlMain->setTabVisible(PageControlMain->indexOf(TabSheetViewer), false);
-    PageControlMain->setTabVisible(PageControlMain->indexOf(TabSheetTech), false);
+    setPageVisible(TabSheetTech, false);
 
     // Name fields: Enter runs the leave handling; leaving a non-empty field validates it.
     for (QLineEdit *e : {EditProductName, EditSystemName})
@@ -642,7 +578,7 @@ void TfrmQuenbarMain::FormCreate()
     // The two drop-target buttons carry their actions' captions, mnemonic included.
     BindButtonToAction(BitBtnAddFiles, ActAddfiles, ActAddfiles->text());
     BindButtonToAction(BitBtnAddDirectories, ActAddDirectories, ActAddDirectories->text());
-    connect(findChild<QPushButton *>(QStringLiteral("ButtonWriteINIFile")), &QPushButton::clicked, ActWriteINIFile,
+    connect(ButtonWriteINIFile, &QPushButton::clicked, ActWriteINIFile,
             &QAction::trigger);
     // The buttons were made before the actions; bind them now.
     for (QPushButton *button : findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^Button(New|Open|Save|Restart|Call|Run|Cancel)")))) {
@@ -651,13 +587,7 @@ void TfrmQuenbarMain::FormCreate()
             BindButtonToAction(button, a, a->text().remove(u'&').trimmed());
     }
 
-    Settings->OnSettingsUnavailable = [this] {
-        PageControlMain->setEnabled(false);
-        menuBar()->clear();
-        Job->SetModified(false);
-    };
-    Settings->OnTextChanged = [this] { showSettingsText(); };
-    Settings->OnShowConsoleLog = [this](bool on) { ActViewConsoleLog->setVisible(on); };
+    hookSettings(*Settings, ActViewConsoleLog, [this] { Job->SetModified(false); }, [this] { showSettingsText(); });
     CommandLine = TWorkbenchCommandLine::parse(m_args);
     m_autoRunReuse = CommandLine.HasAutoRun && SameText(CommandLine.AutoRun.trimmed(), QStringLiteral("Reuse"));
     m_autoRun = m_autoRunReuse
@@ -692,16 +622,6 @@ void TfrmQuenbarMain::FormCreate()
     });
 }
 
-void TfrmQuenbarMain::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        // After the event loop has shown the window and every other window exists.
-        QTimer::singleShot(0, this, [this] { FormShow(); });
-    }
-}
-
 void TfrmQuenbarMain::CheckDesignedLinks()
 {
     // The browser's editors and the report read the repository through
@@ -720,18 +640,13 @@ void TfrmQuenbarMain::CheckDesignedLinks()
 void TfrmQuenbarMain::FormShow()
 {
     CheckDesignedLinks();
-    if (MyStB->Severity() > 1) {
-        QMetaObject::invokeMethod(this, [this] { WMFatalStart(); }, Qt::QueuedConnection);
+    if (postFatalStartOnErrors())
         return;
-    }
-    QCoreApplication::processEvents();
-    SetSettingsProgram(Row.AppName + QStringLiteral(" Shell"));
-    SetSettingsSection(QStringLiteral("Parameters"));
-    WriteSetting(QStringLiteral("ProgramVersion"), ProgramVersion);
+    openPerUserSettings(Row.AppName, ProgramVersion);
 
     GroupBoxSelectedFiles->setAcceptDrops(true);
     ViewerPages->ReadFontSettings();
-    RestoreMainWindowPlace(this, SplitterMain, PanelBozomek);
+    restoreWindowPlace();
     setCaption(Row.AppCaption + QStringLiteral(" - "));
     PageControlMain->setCurrentWidget(TabSheetNames);
 
@@ -740,7 +655,7 @@ void TfrmQuenbarMain::FormShow()
         Job->SetModified(false);
     });
     if (!settingsOk || MyStB->Severity() > 1) {
-        QMetaObject::invokeMethod(this, [this] { WMFatalStart(); }, Qt::QueuedConnection);
+        postFatalStart();
         return;
     }
     RunCommand(MyStB, [this] {
@@ -771,17 +686,14 @@ void TfrmQuenbarMain::WMFatalStart()
     Job->SetModified(false);
     m_fatalStart = true;
     RunCommand(MyStB, [this] { MyStB->AddError(QStringLiteral("Fatal errors during start, application cannot run!"), true); });
-    m_closing = true;
-    close();
-    emit fatalStartReported();
+    closeAfterFatalStart();
 }
 
 // ---- Settings ----------------------------------------------------------------
 
 void TfrmQuenbarMain::showSettingsText()
 {
-    MemoToolNameDefault->setPlainText(Settings->Text());
-    GroupBoxSettings->setTitle(Settings->SettingsCaption());
+    TMainWindowBase::showSettingsText(*Settings);
 }
 
 void TfrmQuenbarMain::takeSettingsText()
@@ -813,7 +725,7 @@ void TfrmQuenbarMain::refreshProgramFields(bool validate)
             allValid = false;
     }
     if (!allValid) {
-        PageControlMain->setTabVisible(PageControlMain->indexOf(TabSheetTech), true);
+        setPageVisible(TabSheetTech, true);
         PageControlMain->setCurrentWidget(TabSheetTech);
     }
     // The import runs only with both converters at hand.
@@ -1537,12 +1449,7 @@ void TfrmQuenbarMain::closeEvent(QCloseEvent *event)
     }
 }
 
-void TfrmQuenbarMain::hideEvent(QHideEvent *event)
-{
-    QMainWindow::hideEvent(event);
-}
-
 void TfrmQuenbarMain::FormHide()
 {
-    SaveMainWindowPlace(this, {PanelBozomek, PanelLibraries});
+    saveWindowPlace();
 }

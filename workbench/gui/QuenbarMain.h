@@ -4,12 +4,12 @@
 // repository view; the action gate, the start sequence and the close logic.
 
 #include "Job.h"
+#include "MainWindowBase.h"
 #include "ReuseJob.h"
 #include "WorkbenchRow.h"
 #include "WorkbenchSettings.h"
 
 #include <QDateTime>
-#include <QMainWindow>
 #include <QStringList>
 
 #include <functional>
@@ -23,7 +23,6 @@ class QListView;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QSplitter;
 class QTabWidget;
 class TNamesDrag;
 class TDM;
@@ -41,7 +40,7 @@ class TQRfrm_Crossref;
 class TConverterRun;
 class TfrmProgressQuenbar;
 
-class TfrmQuenbarMain : public QMainWindow
+class TfrmQuenbarMain : public TMainWindowBase
 {
     Q_OBJECT
 public:
@@ -57,16 +56,7 @@ public:
     TDM *dataModule() const { return m_dm; }
 
     // Components (object names as the job files store them).
-    TMyStatusBar *MyStB;
-    QTabWidget *PageControlMain;
-    QWidget *TabSheetNames;
-    QWidget *TabSheetTech;
-    QWidget *TabSheetViewer;
     QWidget *TabSheetWSDLView;
-    QSplitter *SplitterMain;
-    QWidget *PanelBozomek;
-    QWidget *PanelLibraries;
-    QGroupBox *GroupBoxNames;
     QLineEdit *EditProductName;
     QLineEdit *EditSystemName;
     QGroupBox *GroupBoxDataSets;
@@ -85,9 +75,6 @@ public:
     TFrameFindexec *FrameFindexecEditorGeneral;
     TFrameFindexec *FrameFindexecWSDLProc;
     TFrameFindexec *FrameFindexecWSDLObjt;
-    QGroupBox *GroupBoxSettings;
-    QPlainTextEdit *MemoToolNameDefault;
-    QPushButton *ButtonApplyINI;
     QTabWidget *PageControlViewer;
     TFrameWSDLView *WSDLView = nullptr;   // made when the repository module is handed in
     TfrmKereso *frmKereso = nullptr;
@@ -122,8 +109,6 @@ public:
     QDateTime JobSaveTime;   // invalid: never saved
 
     bool modified() const { return Job->Modified(); }
-    // True after a fatal start: the program ends with a failure status.
-    bool fatalStart() const { return m_fatalStart; }
     // "-AutoRun:Import" and "-AutoRun:Reuse": the status the program ends with (0: no error reported).
     bool autoRun() const { return m_autoRun; }
     int autoRunStatus() const;
@@ -160,16 +145,11 @@ public:
     void SetOutputDirectory(const QString &dir);
 
 signals:
-    void startFinished();
-    // The start failed; the window has closed.
-    void fatalStartReported();
     // The unattended run is over; the program ends with this status.
     void autoRunFinished(int status);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -192,10 +172,10 @@ private:
     void setCaption(const QString &caption);
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     // The start's self-check of the repository links; each missing one is a recorded error.
     void CheckDesignedLinks();
-    void WMFatalStart();
+    void WMFatalStart() override;
     bool FormCloseQuery();
     void FormHide();
 
@@ -234,16 +214,11 @@ private:
     void ActCancelRunExecute();
     void openLogFile(const QString &path);
 
-    QStringList m_args;
-    QString m_programPath;
     TfrmProgressQuenbar *m_progress = nullptr;
     TDM *m_dm = nullptr;
-    bool m_shown = false;
-    bool m_fatalStart = false;
     bool m_autoRun = false;
     bool m_loadFailureExplained = false;   // a job load failed with a message of its own
     bool m_autoRunReuse = false;   // "-AutoRun:Reuse": the analysis before the import
-    bool m_closing = false;
     bool m_userInvoked = true;
     QString m_presetJobFile;
     QString m_loadProjectName;
