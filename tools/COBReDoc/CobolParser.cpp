@@ -3,6 +3,7 @@
 // an error: a fault becomes a violation and parsing goes on at the next
 // sentence.
 #include "Cobol.h"
+#include "CobolWords.h"
 
 #include <QSet>
 
@@ -12,37 +13,27 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 
-const QSet<QString> &verbs()
+const WordSet &verbs()
 {
-    static const QSet<QString> set = [] {
-        QSet<QString> s;
-        for (const char *v : {"ACCEPT", "ADD", "ALLOCATE", "ALTER", "CALL", "CANCEL", "CLOSE", "COMMIT", "COMPUTE",
-                              "CONTINUE", "DELETE", "DISABLE", "DISPLAY", "DIVIDE", "ENABLE", "ENTRY", "EVALUATE",
-                              "EXEC", "EXECUTE", "EXHIBIT", "EXIT", "FREE", "GENERATE", "GO", "GOBACK", "IF",
-                              "INITIALIZE", "INITIATE", "INSPECT", "INVOKE", "JSON", "MERGE", "MOVE", "MULTIPLY",
-                              "OPEN", "PERFORM", "PURGE", "READ", "READY", "RECEIVE", "RELEASE", "RESET", "RETURN",
-                              "REWRITE", "ROLLBACK", "SEARCH", "SEND", "SERVICE", "SET", "SORT", "START", "STOP",
-                              "STRING", "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM", "UNLOCK", "UNSTRING", "USE",
-                              "WRITE", "XML"})
-            s.insert(QLatin1String(v));
-        return s;
-    }();
+    static const WordSet set{"ACCEPT", "ADD", "ALLOCATE", "ALTER", "CALL", "CANCEL", "CLOSE", "COMMIT", "COMPUTE",
+                             "CONTINUE", "DELETE", "DISABLE", "DISPLAY", "DIVIDE", "ENABLE", "ENTRY", "EVALUATE",
+                             "EXEC", "EXECUTE", "EXHIBIT", "EXIT", "FREE", "GENERATE", "GO", "GOBACK", "IF",
+                             "INITIALIZE", "INITIATE", "INSPECT", "INVOKE", "JSON", "MERGE", "MOVE", "MULTIPLY",
+                             "OPEN", "PERFORM", "PURGE", "READ", "READY", "RECEIVE", "RELEASE", "RESET", "RETURN",
+                             "REWRITE", "ROLLBACK", "SEARCH", "SEND", "SERVICE", "SET", "SORT", "START", "STOP",
+                             "STRING", "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM", "UNLOCK", "UNSTRING", "USE",
+                             "WRITE", "XML"};
     return set;
 }
 
 // The scope terminators; other words starting "END-" are names (END-PARA).
 bool isTerminator(const QString &w)
 {
-    static const QSet<QString> set = [] {
-        QSet<QString> s;
-        for (const char *v : {"END-ACCEPT", "END-ADD", "END-CALL", "END-COMPUTE", "END-DELETE", "END-DISPLAY",
-                              "END-DIVIDE", "END-EVALUATE", "END-EXEC", "END-IF", "END-INVOKE", "END-JSON",
-                              "END-MULTIPLY", "END-PERFORM", "END-READ", "END-RECEIVE", "END-RETURN", "END-REWRITE",
-                              "END-SEARCH", "END-START", "END-STRING", "END-SUBTRACT", "END-UNSTRING", "END-WRITE",
-                              "END-XML"})
-            s.insert(QLatin1String(v));
-        return s;
-    }();
+    static const WordSet set{"END-ACCEPT", "END-ADD", "END-CALL", "END-COMPUTE", "END-DELETE", "END-DISPLAY",
+                             "END-DIVIDE", "END-EVALUATE", "END-EXEC", "END-IF", "END-INVOKE", "END-JSON",
+                             "END-MULTIPLY", "END-PERFORM", "END-READ", "END-RECEIVE", "END-RETURN", "END-REWRITE",
+                             "END-SEARCH", "END-START", "END-STRING", "END-SUBTRACT", "END-UNSTRING", "END-WRITE",
+                             "END-XML"};
     return w.startsWith(QLatin1String("END-")) && set.contains(w);
 }
 
@@ -472,15 +463,10 @@ struct Parser
 
     static bool isClauseWord(const QString &w)
     {
-        static const QSet<QString> clauses = [] {
-            QSet<QString> s;
-            for (const char *c : {"PIC", "PICTURE", "USAGE", "VALUE", "VALUES", "OCCURS", "REDEFINES", "COMP",
-                                  "COMP-1", "COMP-2", "COMP-3", "COMP-4", "COMP-5", "BINARY", "PACKED-DECIMAL",
-                                  "DISPLAY", "INDEX", "POINTER", "SIGN", "JUST", "JUSTIFIED", "SYNC",
-                                  "SYNCHRONIZED", "BLANK", "EXTERNAL", "GLOBAL", "COMPUTATIONAL", "RENAMES"})
-                s.insert(QLatin1String(c));
-            return s;
-        }();
+        static const WordSet clauses{"PIC", "PICTURE", "USAGE", "VALUE", "VALUES", "OCCURS", "REDEFINES", "COMP",
+                                     "COMP-1", "COMP-2", "COMP-3", "COMP-4", "COMP-5", "BINARY", "PACKED-DECIMAL",
+                                     "DISPLAY", "INDEX", "POINTER", "SIGN", "JUST", "JUSTIFIED", "SYNC",
+                                     "SYNCHRONIZED", "BLANK", "EXTERNAL", "GLOBAL", "COMPUTATIONAL", "RENAMES"};
         return clauses.contains(w);
     }
 
@@ -800,13 +786,8 @@ struct Parser
     // wrongly taken for never set would be a false report.
     void noteReceivers(const QString &verb, size_t from, size_t to)
     {
-        static const QSet<QString> readOnly = [] {
-            QSet<QString> s;
-            for (const char *w : {"DISPLAY", "WRITE", "REWRITE", "RELEASE", "START", "DELETE", "OPEN", "CLOSE",
-                                  "CANCEL", "STOP", "EXIT", "GOBACK", "CONTINUE", "EXHIBIT"})
-                s.insert(QLatin1String(w));
-            return s;
-        }();
+        static const WordSet readOnly{"DISPLAY", "WRITE", "REWRITE", "RELEASE", "START", "DELETE", "OPEN", "CLOSE",
+                                      "CANCEL", "STOP", "EXIT", "GOBACK", "CONTINUE", "EXHIBIT"};
         // Verbs whose receiving operands follow one of these words; other
         // verbs (INITIALIZE, ACCEPT, SET, INSPECT, ...) may store into any.
         static const QHash<QString, QStringList> after{
@@ -890,27 +871,17 @@ struct Parser
 
     static bool isFigurative(const QString &w)
     {
-        static const QSet<QString> set = [] {
-            QSet<QString> s;
-            for (const char *f : {"ZERO", "ZEROS", "ZEROES", "SPACE", "SPACES", "HIGH-VALUE", "HIGH-VALUES",
-                                  "LOW-VALUE", "LOW-VALUES", "QUOTE", "QUOTES", "NULL", "NULLS"})
-                s.insert(QLatin1String(f));
-            return s;
-        }();
+        static const WordSet set{"ZERO", "ZEROS", "ZEROES", "SPACE", "SPACES", "HIGH-VALUE", "HIGH-VALUES",
+                                 "LOW-VALUE", "LOW-VALUES", "QUOTE", "QUOTES", "NULL", "NULLS"};
         return set.contains(w);
     }
 
     // Words of a condition that are no operand.
     static bool isConditionWord(const QString &w)
     {
-        static const QSet<QString> set = [] {
-            QSet<QString> s;
-            for (const char *f : {"AND", "OR", "NOT", "IS", "THAN", "TO", "EQUAL", "EQUALS", "GREATER", "LESS",
-                                  "THEN", "NUMERIC", "ALPHABETIC", "ALPHABETIC-LOWER", "ALPHABETIC-UPPER", "POSITIVE",
-                                  "NEGATIVE", "TRUE", "FALSE", "OMITTED", "ALSO", "THRU", "THROUGH", "ANY", "OTHER"})
-                s.insert(QLatin1String(f));
-            return s;
-        }();
+        static const WordSet set{"AND", "OR", "NOT", "IS", "THAN", "TO", "EQUAL", "EQUALS", "GREATER", "LESS",
+                                 "THEN", "NUMERIC", "ALPHABETIC", "ALPHABETIC-LOWER", "ALPHABETIC-UPPER", "POSITIVE",
+                                 "NEGATIVE", "TRUE", "FALSE", "OMITTED", "ALSO", "THRU", "THROUGH", "ANY", "OTHER"};
         return set.contains(w);
     }
 
@@ -1132,24 +1103,19 @@ struct Parser
         const Token &tok = cur();
         if (tok.kind != Tok::Word || tok.text.isEmpty() || tok.text[0].isDigit() || verbs().contains(tok.text))
             return;
-        static const QSet<QString> noise = [] {
-            QSet<QString> s;
-            for (const char *w : {"TO", "FROM", "BY", "INTO", "GIVING", "OF", "IN", "AND", "OR", "NOT", "IS", "ARE",
-                                  "EQUAL", "EQUALS", "GREATER", "LESS", "THAN", "ZERO", "ZEROS", "ZEROES", "SPACE",
-                                  "SPACES", "HIGH-VALUE", "HIGH-VALUES", "LOW-VALUE", "LOW-VALUES", "QUOTE", "QUOTES",
-                                  "ALL", "TRUE", "FALSE", "ROUNDED", "REMAINDER", "CORRESPONDING", "CORR", "UPON",
-                                  "DELIMITED", "SIZE", "WITH", "POINTER", "TALLYING", "REPLACING", "LEADING",
-                                  "FIRST", "CHARACTERS", "BEFORE", "AFTER", "INITIAL", "USING", "RECORD", "NEXT",
-                                  "KEY", "INPUT", "OUTPUT", "I-O", "EXTEND", "RUN", "TIMES", "UNTIL", "VARYING",
-                                  "THRU", "THROUGH", "ON", "OTHER", "ALSO", "ANY", "THEN", "ADVANCING", "LINE",
-                                  "LINES", "PAGE", "NUMERIC", "ALPHABETIC", "POSITIVE", "NEGATIVE", "DATE", "DAY",
-                                  "TIME", "FUNCTION", "LENGTH", "ADDRESS", "CONTENT", "REFERENCE", "VALUE",
-                                  "RETURNING", "DEPENDING", "CONVERTING", "COUNT", "DELIMITER", "OMITTED", "AT",
-                                  "END", "TEST", "PROGRAM", "ERROR", "EXCEPTION", "OVERFLOW", "INVALID", "NULL",
-                                  "NULLS", "SELF", "UP", "DOWN", "LOCK", "NO", "REWIND", "REEL", "UNIT", "REMOVAL"})
-                s.insert(QLatin1String(w));
-            return s;
-        }();
+        static const WordSet noise{"TO", "FROM", "BY", "INTO", "GIVING", "OF", "IN", "AND", "OR", "NOT", "IS", "ARE",
+                                   "EQUAL", "EQUALS", "GREATER", "LESS", "THAN", "ZERO", "ZEROS", "ZEROES", "SPACE",
+                                   "SPACES", "HIGH-VALUE", "HIGH-VALUES", "LOW-VALUE", "LOW-VALUES", "QUOTE", "QUOTES",
+                                   "ALL", "TRUE", "FALSE", "ROUNDED", "REMAINDER", "CORRESPONDING", "CORR", "UPON",
+                                   "DELIMITED", "SIZE", "WITH", "POINTER", "TALLYING", "REPLACING", "LEADING",
+                                   "FIRST", "CHARACTERS", "BEFORE", "AFTER", "INITIAL", "USING", "RECORD", "NEXT",
+                                   "KEY", "INPUT", "OUTPUT", "I-O", "EXTEND", "RUN", "TIMES", "UNTIL", "VARYING",
+                                   "THRU", "THROUGH", "ON", "OTHER", "ALSO", "ANY", "THEN", "ADVANCING", "LINE",
+                                   "LINES", "PAGE", "NUMERIC", "ALPHABETIC", "POSITIVE", "NEGATIVE", "DATE", "DAY",
+                                   "TIME", "FUNCTION", "LENGTH", "ADDRESS", "CONTENT", "REFERENCE", "VALUE",
+                                   "RETURNING", "DEPENDING", "CONVERTING", "COUNT", "DELIMITER", "OMITTED", "AT",
+                                   "END", "TEST", "PROGRAM", "ERROR", "EXCEPTION", "OVERFLOW", "INVALID", "NULL",
+                                   "NULLS", "SELF", "UP", "DOWN", "LOCK", "NO", "REWIND", "REEL", "UNIT", "REMOVAL"};
         if (noise.contains(tok.text))
             return;
         (output ? para->outputs : para->inputs) << tok.text;
@@ -1350,14 +1316,9 @@ struct Parser
     // statements, then the optional scope terminator.
     void genericTail(int depth, const QString &verb)
     {
-        static const QSet<QString> scoped = [] {
-            QSet<QString> h;
-            for (const char *w : {"READ", "WRITE", "REWRITE", "DELETE", "START", "RETURN", "COMPUTE", "ADD",
-                                  "SUBTRACT", "MULTIPLY", "DIVIDE", "STRING", "UNSTRING", "ACCEPT", "DISPLAY",
-                                  "INVOKE", "XML", "JSON", "CALL", "RECEIVE"})
-                h.insert(QLatin1String(w));
-            return h;
-        }();
+        static const WordSet scoped{"READ", "WRITE", "REWRITE", "DELETE", "START", "RETURN", "COMPUTE", "ADD",
+                                    "SUBTRACT", "MULTIPLY", "DIVIDE", "STRING", "UNSTRING", "ACCEPT", "DISPLAY",
+                                    "INVOKE", "XML", "JSON", "CALL", "RECEIVE"};
         const QString terminator = scoped.contains(verb) ? QStringLiteral("END-") + verb : QString();
         bool output = false;
         const bool targetsAfterTo = verb == QLatin1String("MOVE") || verb == QLatin1String("ADD")
@@ -1384,14 +1345,9 @@ struct Parser
         }
         flowReads = true;
         noteReceivers(verb, operands, i);
-        static const QSet<QString> conditional = [] {
-            QSet<QString> c;
-            for (const char *w : {"READ", "WRITE", "REWRITE", "DELETE", "START", "RETURN", "COMPUTE", "ADD", "SUBTRACT",
-                                  "MULTIPLY", "DIVIDE", "STRING", "UNSTRING", "CALL", "ACCEPT", "DISPLAY", "INVOKE",
-                                  "XML", "JSON", "RECEIVE"})
-                c.insert(QLatin1String(w));
-            return c;
-        }();
+        static const WordSet conditional{"READ", "WRITE", "REWRITE", "DELETE", "START", "RETURN", "COMPUTE", "ADD", "SUBTRACT",
+                                         "MULTIPLY", "DIVIDE", "STRING", "UNSTRING", "CALL", "ACCEPT", "DISPLAY", "INVOKE",
+                                         "XML", "JSON", "RECEIVE"};
         bool phrases = false;
         while (conditional.contains(verb) && phraseStart()) {
             phrases = true;

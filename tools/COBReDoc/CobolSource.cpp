@@ -2,6 +2,7 @@
 // columns, or free), continuation lines, comments, tokens, and COPY with
 // REPLACING over tokens.
 #include "Cobol.h"
+#include "CobolWords.h"
 
 #include "TextFile.h"
 
@@ -76,13 +77,11 @@ public:
     {
         if (s.isEmpty())
             return s.toString();
-        size_t h = 14695981039346656037ull;
-        for (const QChar c : s)
-            h = (h ^ c.unicode()) * 1099511628211ull;
+        const quint64 h = wordHash(s);
         if ((m_used + 1) * 2 > m_slots.size())
             grow();
         const size_t mask = m_slots.size() - 1;
-        for (size_t k = h & mask;; k = (k + 1) & mask) {
+        for (size_t k = size_t(h) & mask;; k = (k + 1) & mask) {
             Slot &slot = m_slots[k];
             if (slot.text.isNull()) {
                 slot.hash = h;
@@ -98,7 +97,7 @@ public:
 private:
     struct Slot
     {
-        size_t hash = 0;
+        quint64 hash = 0;
         QString text;
     };
 
@@ -110,7 +109,7 @@ private:
         for (Slot &slot : old) {
             if (slot.text.isNull())
                 continue;
-            size_t k = slot.hash & mask;
+            size_t k = size_t(slot.hash) & mask;
             while (!m_slots[k].text.isNull())
                 k = (k + 1) & mask;
             m_slots[k] = std::move(slot);
