@@ -1642,3 +1642,45 @@ void TMyXMLNodeList::SetIgnorePrefixes(bool flag)
     for (auto &node : m_nodes)
         node->IgnorePrefixes = flag;
 }
+
+QString XmlDecodedText(const QString &text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    static const std::pair<QLatin1StringView, QChar> named[] = {
+        {QLatin1StringView("amp"), u'&'}, {QLatin1StringView("lt"), u'<'}, {QLatin1StringView("gt"), u'>'},
+        {QLatin1StringView("quot"), u'"'}, {QLatin1StringView("apos"), u'\''}};
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype end = text.at(i) == u'&' ? text.indexOf(u';', i + 1) : -1;
+        if (end < 0 || end - i > 10) {
+            out += text.at(i);
+            continue;
+        }
+        const QStringView name = QStringView(text).sliced(i + 1, end - i - 1);
+        bool decoded = false;
+        if (name.startsWith(u'#') && name.size() > 1) {
+            const bool hex = name.at(1) == u'x' || name.at(1) == u'X';
+            bool ok = false;
+            const uint code = name.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+                const char32_t c = code;
+                out += QString::fromUcs4(&c, 1);
+                decoded = true;
+            }
+        } else {
+            for (const auto &[entity, c] : named)
+                if (name == entity) {
+                    out += c;
+                    decoded = true;
+                    break;
+                }
+        }
+        if (decoded)
+            i = end;
+        else
+            out += text.at(i);
+    }
+    return out;
+}

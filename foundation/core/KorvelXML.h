@@ -207,3 +207,7 @@ QString StripPrefix(const QString &text);
 QByteArray XmlFileEncoding(QByteArrayView bytes);
 // The bytes decoded in that encoding, without a byte order mark.
 QString DecodeXmlBytes(QByteArrayView bytes, const QByteArray &encoding);
+// A value as the model keeps it, with its references decoded: the five
+// predefined entities and character references (&#38; &#x26;), in one pass,
+// so "&amp;lt;" gives "&lt;". Anything else is kept as written.
+QString XmlDecodedText(const QString &text);

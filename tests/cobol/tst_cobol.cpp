@@ -118,7 +118,8 @@ Staged stage(const QString &systemDir, const QString &out, const QString &metric
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(systemDir + u'/' + rel, target);
         const QString num = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-        entries << QStringLiteral("  <Orig_File_%1>%2</Orig_File_%1>").arg(num, QString(rel).replace(u'/', u'\\'));
+        // Escaped as the shell writes it.
+        entries << QStringLiteral("  <Orig_File_%1>%2</Orig_File_%1>").arg(num, QString(rel).replace(u'/', u'\\').toHtmlEscaped());
         entries << QStringLiteral("  <File_%1>%2</File_%1>").arg(num, staged);
         s.origs << rel;
     }
@@ -135,7 +136,7 @@ Staged stage(const QString &systemDir, const QString &out, const QString &metric
         x << extraParameters;
     x << QStringLiteral(" /> ") << QStringLiteral(" <MaxLimits") << QStringLiteral("  MAXSTMT = \"500\" ")
       << QStringLiteral("  MAXNEST = \"6\" ") << QStringLiteral("  MAXPARM = \"12\" ") << QStringLiteral(" /> ")
-      << QStringLiteral(" <Directories>") << QStringLiteral("  <Orig_Input_Dir>%1</Orig_Input_Dir>").arg(origInputDir)
+      << QStringLiteral(" <Directories>") << QStringLiteral("  <Orig_Input_Dir>%1</Orig_Input_Dir>").arg(origInputDir.toHtmlEscaped())
       << QStringLiteral("  <Input_Dir>workinp</Input_Dir>") << QStringLiteral("  <Orig_Output_Dir>C:\\Out</Orig_Output_Dir>")
       << QStringLiteral("  <Output_Dir>.</Output_Dir>") << QStringLiteral("  <Work_Dir>.\\work</Work_Dir>")
       << QStringLiteral(" </Directories>") << QStringLiteral(" <Files>") << entries << QStringLiteral(" </Files>")
@@ -228,6 +229,7 @@ private slots:
     void exampleWithDefinitions();
     void exportsImport();
     void badInputs();
+    void escapedNames();
     void semaphoreStop();
     void parameterFile();
     void programPath();
@@ -1297,6 +1299,26 @@ void TestCobol::exportsImport()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("cobolcheck"));
+}
+
+// Names the shell escaped in "last.xml" come back as the user wrote them.
+void TestCobol::escapedNames()
+{
+    QTemporaryDir tmp;
+    const QString system = tmp.path() + QStringLiteral("/R&D <old>");
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(system + QStringLiteral("/APP/MAIN")) && QDir().mkpath(out));
+    QVERIFY(QFile::copy(kExamples + QStringLiteral("/BATCH/RATECALC/RATECALC.cbl"),
+                        system + QStringLiteral("/APP/MAIN/A&B<1>.cbl")));
+    stage(system, out, QStringLiteral("11111111111111"), QString(), system);
+    QCOMPARE(runAnalyser({out + QStringLiteral("/last.xml")}), int(ExitOk));
+    QString results;
+    // Plain-text results (XML ones escape again, as they must).
+    for (const QString &f : resultFiles(out))
+        if (!f.endsWith(QStringLiteral(".xml")))
+            results += TextFile::readText(out + u'/' + f);
+    QVERIFY2(results.contains(QStringLiteral("APP\\MAIN\\A&B<1>.cbl")), qPrintable(results.left(2000)));
+    QVERIFY(!results.contains(QStringLiteral("&amp;")) && !results.contains(QStringLiteral("&lt;")));
 }
 
 void TestCobol::badInputs()

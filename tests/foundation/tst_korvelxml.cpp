@@ -98,6 +98,8 @@ private slots:
     void locate();
     void attributes();
     void prefixes();
+    void decodedText_data();
+    void decodedText();
     void setAttribute_data();
     void setAttribute();
     void upperCaseNames();
@@ -1031,6 +1033,25 @@ void TestKorvelXML::deepNesting()
     QCOMPARE(dump(again), dump(small));
     TMyXMLNodeList unclosed(QStringLiteral("<d>").repeated(shallow), true);
     QCOMPARE(unclosed.GetText(0, true).count(QStringLiteral("</d>")), shallow);
+}
+
+void TestKorvelXML::decodedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("plain") << "A.cbl" << "A.cbl";
+    QTest::newRow("predefined") << "A&lt;B&gt;&amp;C &quot;x&quot; &apos;y&apos;" << "A<B>&C \"x\" 'y'";
+    QTest::newRow("decoded once") << "&amp;lt;" << "&lt;";
+    QTest::newRow("character references") << "&#38;&#x26;&#X416;" << QString("&&") + QChar(0x416);
+    QTest::newRow("outside plane 0") << "&#x1F600;" << QString::fromUcs4(U"\U0001F600", 1);
+    QTest::newRow("unknown and open kept") << "&nbsp; & &amp &#xD800; &#;" << "&nbsp; & &amp &#xD800; &#;";
+}
+
+void TestKorvelXML::decodedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, decoded);
+    QCOMPARE(XmlDecodedText(text), decoded);
 }
 
 QTEST_GUILESS_MAIN(TestKorvelXML)

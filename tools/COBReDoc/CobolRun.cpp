@@ -153,10 +153,10 @@ JobParameters readJobParameters(const QString &path)
     if (!doc->Exists(QStringLiteral("Names"), 0))
         throw EConvertError(QStringLiteral("The parameter file %1 has no Names element").arg(path));
     TMyXMLNode *names = doc->FindNode(QStringLiteral("Names"), 0);
-    job.product = names->GetAttribute(QStringLiteral("ProductName")).trimmed();
-    job.system = names->GetAttribute(QStringLiteral("SystemName")).trimmed();
-    job.language = names->GetAttribute(QStringLiteral("Language")).trimmed();
-    job.version = names->GetAttribute(QStringLiteral("Version")).trimmed();
+    job.product = XmlDecodedText(names->GetAttribute(QStringLiteral("ProductName"))).trimmed();
+    job.system = XmlDecodedText(names->GetAttribute(QStringLiteral("SystemName"))).trimmed();
+    job.language = XmlDecodedText(names->GetAttribute(QStringLiteral("Language"))).trimmed();
+    job.version = XmlDecodedText(names->GetAttribute(QStringLiteral("Version"))).trimmed();
     const QString &system = job.system;
     if (system.isEmpty() || system == QLatin1String(".") || system == QLatin1String("..") || system.contains(u'/')
         || system.contains(u'\\') || system.contains(u':'))
@@ -181,7 +181,7 @@ JobParameters readJobParameters(const QString &path)
     }
     const auto value = [&](const char *name) {
         const QString tag = QLatin1String(name);
-        return doc->Exists(tag, 0) ? doc->FindNode(tag, 0)->GetValue().trimmed() : QString();
+        return doc->Exists(tag, 0) ? XmlDecodedText(doc->FindNode(tag, 0)->GetValue()).trimmed() : QString();
     };
     job.origInputDir = value("Orig_Input_Dir");
     job.inputDir = value("Input_Dir");
@@ -196,7 +196,7 @@ JobParameters readJobParameters(const QString &path)
         const auto m = it.next();
         JobFile &f = byNumber[m.captured(2)];
         f.number = m.captured(2);
-        (m.captured(1).isEmpty() ? f.staged : f.orig) = m.captured(3).trimmed();
+        (m.captured(1).isEmpty() ? f.staged : f.orig) = XmlDecodedText(m.captured(3)).trimmed();
     }
     for (const JobFile &f : byNumber)
         if (!f.staged.isEmpty())

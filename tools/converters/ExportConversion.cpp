@@ -21,21 +21,6 @@ namespace {
 
 const QString kSemaphore = QStringLiteral("Semaphore.xml");
 
-// Values stand as written between the tags; a writer that escapes them uses
-// the predefined entities.
-QString decodedValue(const QString &text)
-{
-    if (!text.contains(u'&'))
-        return text;
-    QString out = text;
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return out;
-}
-
 // Stored relative paths may use "\" as delimiter.
 QString nativePath(const QString &path)
 {
@@ -110,8 +95,8 @@ ParameterFile readParameterFile(const QString &path)
     TMyXMLNode *names = find("Names");
     if (!names)
         throw EConvertError(QStringLiteral("The parameter file %1 has no Names element").arg(path));
-    params.productName = decodedValue(names->GetAttribute(QStringLiteral("ProductName")));
-    params.systemName = decodedValue(names->GetAttribute(QStringLiteral("SystemName"))).trimmed();
+    params.productName = XmlDecodedText(names->GetAttribute(QStringLiteral("ProductName")));
+    params.systemName = XmlDecodedText(names->GetAttribute(QStringLiteral("SystemName"))).trimmed();
     // The system name becomes the product log's file name.
     const QString &system = params.systemName;
     bool control = false;
@@ -122,7 +107,7 @@ ParameterFile readParameterFile(const QString &path)
         throw EConvertError(QStringLiteral("The parameter file %1 has no usable SystemName (\"%2\")").arg(path, system));
 
     TMyXMLNode *inputDir = find("Input_Dir");
-    params.inputDir = inputDir ? nativePath(decodedValue(inputDir->GetValue().trimmed())) : QString();
+    params.inputDir = inputDir ? nativePath(XmlDecodedText(inputDir->GetValue().trimmed())) : QString();
     if (params.inputDir.isEmpty())
         params.inputDir = QStringLiteral("workinp");
 
@@ -135,7 +120,7 @@ ParameterFile readParameterFile(const QString &path)
             const QRegularExpressionMatch m = fileName.match(node->Name);
             if (!m.hasMatch())
                 continue;
-            const QString value = decodedValue(node->GetValue().trimmed());
+            const QString value = XmlDecodedText(node->GetValue().trimmed());
             if (m.capturedLength(1) > 0)
                 originals.insert(m.captured(2), value);
             else
