@@ -11,6 +11,7 @@
 // result files are listed. Exit status 0 done, 1 failed, 2 bad usage.
 
 #include "Commands.h"
+#include "FolderGuard.h"
 #include "InputStaging.h"
 #include "Reporting.h"
 #include "ResultRenaming.h"
@@ -168,6 +169,8 @@ int run(const QCoreApplication &app)
         job.SetNameByDirectory(byDirectory);
         if (!QDir().mkpath(outputDir))
             reporter.ErrorAndAbort(QStringLiteral("Cannot create directory ") + outputDir);
+        // The whole run, staging to cleanup, has the output directory to itself.
+        const TOutputDirectoryLock lock(outputDir);
         job.SetOutputDirectory(outputDir);
         sources.SetLanguageFilter(filter);
         for (const QString &name : std::as_const(irrelevant)) {

@@ -1,6 +1,7 @@
 #include "InputStaging.h"
 #include "CodePage1250.h"
 #include "Errors.h"
+#include "FolderGuard.h"
 #include "Reporting.h"
 #include "SharedRoutinesCommon.h"
 #include "ShellJob.h"
@@ -171,6 +172,22 @@ void TShellStaging::ValidateForRun()
     if (!QFileInfo(OutputDirectory()).isDir())
         m_reporter->ErrorAndAbort(QStringLiteral("Output directory error - ") + QStringLiteral("Directory doesn't exist"));
     m_sources.AnalyseStructure(true);
+}
+
+void TShellStaging::RefuseLinksOut() const
+{
+    const QString out = OutputDirectory();
+    QStringList trees = ResultFolderNames();
+    trees << QStringLiteral("workinp") << QStringLiteral("work");
+    if (!m_job.SystemName().isEmpty())
+        trees << m_job.SystemName();
+    const QString link = FolderGuard::FirstLinkOut(
+        out,
+        {QStringLiteral("last.xml"), QStringLiteral("lastbatch.cmd"), QStringLiteral("functab.wrl"),
+         QStringLiteral("Semaphore.xml"), QStringLiteral("Console.log"), QStringLiteral("DOSBox.config")},
+        trees);
+    if (!link.isEmpty())
+        m_reporter->ErrorAndAbort(FolderGuard::LinkOutMessage(out, link));
 }
 
 // ---- Name map ----------------------------------------------------------------------------
@@ -440,6 +457,9 @@ void TShellStaging::PrepareJob(bool countOnly)
     } busyEnd{this};
     progress(QStringLiteral("Preparing directories"), 0, 0);
 
+    // Before anything is created, written or deleted there.
+    if (QFileInfo(OutputDirectory()).isDir())
+        RefuseLinksOut();
     WriteParameterText();
     const QString out = OutputDirectory();
     const QString input = InputFolder();

@@ -78,6 +78,10 @@ public:
     // it is the planned layout, not a failure of the run.
     bool ForcedFolderIsWarning = false;
     void ValidateForRun();
+    // Refuses (naming it) a link that would lead a run's writing or deleting
+    // out of the output directory: on the ways to the files a run writes
+    // there and anywhere below the folders it writes into.
+    void RefuseLinksOut() const;
     // The name map, extension map, XML file entries and batch lines. At
     // depth 99 a source list in method-file mode is staged entry by entry.
     void BuildNameMap();

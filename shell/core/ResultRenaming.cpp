@@ -53,9 +53,11 @@ void TResultRenaming::PostRunProcessing(int runType)
         }
     }
     progress(QStringLiteral("Rename result files"), 1, 8);
-    if (m_job.Settings().RenameAfter())
+    if (m_job.Settings().RenameAfter()) {
+        m_staging.RefuseLinksOut();
         for (const QString &folder : RenamedFolderNames())
             RenameResults(folder);
+    }
 }
 
 int TResultRenaming::RenameResults(const QString &folderName)
@@ -148,6 +150,7 @@ void TResultRenaming::DeleteTemporaryFiles()
     const TShellSettings &settings = m_job.Settings();
     if (!settings.DeleteAfter())
         return;
+    m_staging.RefuseLinksOut();
     if (ShowBusy)
         ShowBusy(true);
     const QString out = m_staging.OutputDirectory();

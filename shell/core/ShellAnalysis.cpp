@@ -256,6 +256,8 @@ void TShellAnalysis::finishResults(bool rename, int runType)
 
 void TShellAnalysis::postRun(TRunType type)
 {
+    if (type == TRunType::ExportConversion || type == TRunType::TestDesign)
+        Staging.RefuseLinksOut();
     switch (type) {
     case TRunType::ExportConversion:
         Staging.ApplyConvertedExports();
@@ -340,8 +342,10 @@ void TShellAnalysis::showRunPages()
 bool TShellAnalysis::prepareRun(TRunType type)
 {
     const bool conversion = type == TRunType::ExportConversion;
-    if (conversion)
+    if (conversion) {
+        Staging.RefuseLinksOut();
         Staging.WriteConverterParameters();
+    }
     else
         Staging.PrepareJob();
     Renaming.ResetCounters();

@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include "Errors.h"
+#include "FolderGuard.h"
 #include "Reporting.h"
 #include "SharedRoutinesCommon.h"
 #include "TarvellToolWatcherThread.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTime>
 
 #include <cerrno>
@@ -145,6 +147,17 @@ bool TToolRunner::RunTool(const TRunRequest &request)
     m_host.checkOutputDirectory();
     const QString checked = m_host.checkedOutputDirectory();
     const QString folder = checked.isEmpty() ? request.outputDirectory : checked;
+    // A second run in the same output directory would stage over this one's
+    // inputs and rename its results away: the directory is this run's.
+    std::unique_ptr<TOutputDirectoryLock> lock;
+    if (QFileInfo(folder).isDir()) {
+        try {
+            lock = std::make_unique<TOutputDirectoryLock>(folder);
+        } catch (const EQuenbarError &e) {
+            reporter->ErrorAndAbort(e.message());
+            return false;
+        }
+    }
     m_host.setBatchCaption(QStringLiteral(" Last batch started at: ") + QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     m_host.showRunPages();
     if (!m_host.prepareRun(request.type))
@@ -167,6 +180,8 @@ bool TToolRunner::RunTool(const TRunRequest &request)
     const TCommand command =
         CommandFor(request.type, request.commandFile, request.toolProgram, Settings.captureLog, Settings.commandRunner);
     bool started = false;
+    if (!Watching())
+        m_outputLock = std::move(lock);   // before the start: the completion lets it go
     try {
         started = StartProcess(command.program, command.arguments, folder, request.type);
     } catch (const EToolStartError &e) {
@@ -177,6 +192,8 @@ bool TToolRunner::RunTool(const TRunRequest &request)
         // A prohibited run has said why; there is no system error to add.
         if (m_lastStartError != 0)
             reporter->AddError(StartFailureMessage(m_lastStartError), true);
+        if (!Watching())
+            m_outputLock.reset();
     }
     return started;
 }
@@ -411,6 +428,7 @@ void TToolRunner::completion()
         }
     }
     m_consoleLog.reset();
+    m_outputLock.reset();
     const bool cancelled = !m_cancelEnabled;
     if (cancelled)
         reporter->ShowError(QStringLiteral("Process cancelled, analysis incomplete!"), true);

@@ -23,6 +23,7 @@
 
 class IReporter;
 class TTarvellToolWatcherThread;
+class TOutputDirectoryLock;
 
 enum class TRunType { Analysis = 1, ExportConversion = 2, PreScanner = 3, TestDesign = 4, TestTool = 5, Search = 6 };
 
@@ -209,4 +210,6 @@ private:
     bool m_capturing = false;
     bool m_destroying = false;
     std::unique_ptr<QStringDecoder> m_decoder; // one per run: a character split over two reads stays whole
+    // A whole run holds its output directory from the preparation to the completion.
+    std::unique_ptr<TOutputDirectoryLock> m_outputLock;
 };

@@ -5,6 +5,7 @@
 
 #include "SharedRoutinesCommon.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -49,6 +50,9 @@ private slots:
     void sourcesInsideTheOutputDirectoryAreNeverCleanedAway();
     void flatStagingByFolder();
     void methodFileStagingAndRenaming();
+    void linksOutOfTheOutputDirectoryAreNeverFollowed_data();
+    void linksOutOfTheOutputDirectoryAreNeverFollowed();
+    void commandFileRenamesNothingThroughALinkOut();
 };
 
 // Root S with A/M/x.cbl, A/M/y.cbl and B/N/z.cbl, all ticked.
@@ -640,6 +644,98 @@ void TestStaging::methodFileStagingAndRenaming()
     QVERIFY(!QFileInfo(in).exists());
     for (const QString &file : files)
         QCOMPARE(fileBytes(t(file)), (file + "\r\n").toLatin1());
+}
+
+
+void TestStaging::linksOutOfTheOutputDirectoryAreNeverFollowed_data()
+{
+    QTest::addColumn<QString>("link");     // below the output directory, to the folder "elsewhere"
+    QTest::addColumn<bool>("toFile");      // to a file of it instead
+    QTest::addColumn<QString>("step");     // when the link appears: before the preparation, or before the cleanup
+    QTest::newRow("input folder") << "workinp" << false << "prepare";
+    QTest::newRow("work folder") << "work" << false << "prepare";
+    QTest::newRow("result folder") << "Metrics" << false << "prepare";
+    QTest::newRow("staging folder") << "workinp/COMP0001" << false << "prepare";
+    QTest::newRow("result sub-folder") << "Exports/A" << false << "prepare";
+    QTest::newRow("parameter file") << "last.xml" << true << "prepare";
+    QTest::newRow("work folder after the run") << "work" << false << "cleanup";
+    QTest::newRow("input folder after the run") << "workinp" << false << "cleanup";
+    QTest::newRow("result folder after the run") << "Metrics" << false << "rename";
+}
+
+// A link on the way leads the staging, the renaming or the cleanup into a
+// folder of the user's elsewhere: each refuses, names the link and leaves
+// the folder as it was.
+void TestStaging::linksOutOfTheOutputDirectoryAreNeverFollowed()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, toFile);
+    QFETCH(QString, step);
+    TStagingFixture f;
+    f.make(2, {"Runcontrol.DeleteAfter=Y", "Runcontrol.SystemDeleteAfterControl=Y"});
+    f.addSources({"S/A/M/x.cbl"});
+    const QString elsewhere = f.path("elsewhere");
+    writeBytes(elsewhere + "/keep.txt", "keep");
+    writeBytes(elsewhere + "/COMP0001/MOD0001/SRC0001.CBL", "not a staged copy");
+    writeBytes(elsewhere + "/SRC0001.met", "not a result");
+    const auto contents = [&] {
+        QStringList found;
+        QDirIterator it(elsewhere, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            found << file.mid(elsewhere.size() + 1) + "=" + QString::fromLatin1(fileBytes(file));
+        }
+        found.sort();
+        return found;
+    };
+    const QStringList before = contents();
+    const QString at = f.out() + "/" + link;
+    const auto makeLink = [&] {
+        QDir(at).removeRecursively();
+        QFile::remove(at);
+        QDir().mkpath(QFileInfo(at).path());
+        return QFile::link(toFile ? elsewhere + "/keep.txt" : elsewhere, at);
+    };
+
+    if (step == "prepare") {
+        QVERIFY(makeLink());
+        QVERIFY(!f.run([&] { f.staging->PrepareJob(); }));
+    } else {
+        QVERIFY(f.run([&] { f.staging->PrepareJob(); }));
+        writeBytes(f.out() + "/Metrics/SRC0001.met", "result");
+        QVERIFY(makeLink());
+        if (step == "rename")
+            QVERIFY(!f.run([&] { f.renaming->PostRunProcessing(1); }));
+        else
+            QVERIFY(!f.run([&] { f.renaming->DeleteTemporaryFiles(); }));
+    }
+    const QString target = toFile ? elsewhere + "/keep.txt" : elsewhere;
+    QCOMPARE(f.reporter.errors().value(0), at + " is a link to " + target + ", outside the output directory " + f.out()
+                                               + ": nothing is written or deleted through it");
+    QCOMPARE(contents(), before);
+}
+
+// "ren A B" of the command file moves nothing through a link that leads out
+// of its folder and replaces no such link.
+void TestStaging::commandFileRenamesNothingThroughALinkOut()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    writeBytes(dir.filePath("elsewhere/keep.txt"), "keep");
+    writeBytes(out + "/a.txt", "a");
+    QVERIFY(QFile::link(dir.filePath("elsewhere/keep.txt"), out + "/b.txt"));
+    writeBytes(out + "/lastbatch.cmd", "ren a.txt b.txt\r\n");
+    QProcess cmd;
+    cmd.setWorkingDirectory(out);
+    cmd.start(QStringLiteral(QUENBAR_CMDRUN), {"lastbatch.cmd"});
+    QVERIFY(cmd.waitForFinished(10000));
+    const QString err = QString::fromLocal8Bit(cmd.readAllStandardError());
+    QVERIFY2(err.contains(out + "/b.txt is a link to " + dir.filePath("elsewhere/keep.txt")
+                          + ", outside the output directory " + out),
+             qPrintable(err));
+    QVERIFY(QFileInfo(out + "/b.txt").isSymLink());
+    QCOMPARE(fileBytes(out + "/a.txt"), QByteArray("a"));
+    QCOMPARE(fileBytes(dir.filePath("elsewhere/keep.txt")), QByteArray("keep"));
 }
 
 QTEST_GUILESS_MAIN(TestStaging)

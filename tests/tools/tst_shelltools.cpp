@@ -1,7 +1,10 @@
 #include "TestPdf.h"
+#include "FolderGuard.h"
 #include "shell/StagingFixture.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -34,6 +37,10 @@ private slots:
     void shellRunKeepsOddNamesApart();
     void shellRunFailsWithItsAnalyser_data();
     void shellRunFailsWithItsAnalyser();
+    void shellRunHasTheOutputDirectoryToItself();
+    void shellRunFollowsNoLinkOut_data();
+    void shellRunFollowsNoLinkOut();
+    void csvTranWritesNothingThroughALinkOut();
 };
 
 void TestShellTools::pdf2txtWritesTheText()
@@ -241,6 +248,102 @@ void TestShellTools::shellRunFailsWithItsAnalyser()
     if (!message.isEmpty())
         QVERIFY2(err.contains("Error: ") && err.contains(message), qPrintable(err));
     QVERIFY(!QFileInfo(out + "/workinp").exists());
+}
+
+// Two runs on one output directory: the second is refused while the first
+// runs, and the first keeps all its results; a killed run's lock is taken over.
+void TestShellTools::shellRunHasTheOutputDirectoryToItself()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    const QString slow = dir.filePath("slow.sh");
+    writeBytes(slow, "#!/bin/sh\nsleep \"$SLEEP\"\necho run > Exports/DEMO.log\n");
+    QFile::setPermissions(slow, QFile::permissions(slow) | QFile::ExeOwner);
+    const auto startSlow = [&](QProcess &p, const QString &seconds) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SLEEP", seconds);
+        p.setProcessEnvironment(env);
+        p.start(QUENBAR_SHELL_BINARY, {"run", QUENBAR_SHELL_SOURCES, out, slow, "--keep"});
+        QDeadlineTimer deadline(30000);
+        while (!QFileInfo::exists(out + "/last.xml") && !deadline.hasExpired() && p.state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        return QFileInfo::exists(out + "/last.xml");
+    };
+    const auto second = [&] {
+        QProcess p;
+        p.start(QUENBAR_SHELL_BINARY, {"run", QUENBAR_SHELL_SOURCES, out, "--irrelevant", "copy"});
+        p.waitForFinished(60000);
+        return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+
+    QProcess first;
+    QVERIFY(startSlow(first, "3"));
+    const auto [refused, message] = second();
+    QCOMPARE(refused, 1);
+    QVERIFY2(message.contains("Output directory " + out + " is in use by another program (process "
+                              + QString::number(first.processId()) + ")"),
+             qPrintable(message));
+    QVERIFY(first.waitForFinished(60000));
+    QCOMPARE(first.exitCode(), 0);
+    // The refused run changed nothing: the first one's staging is whole.
+    QVERIFY(QFileInfo(out + "/workinp/COMP0001/MOD0001").isDir());
+
+    QProcess killed;
+    QVERIFY(startSlow(killed, "30"));
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+    const auto [status, err] = second();
+    QVERIFY2(status == 0, qPrintable(err));
+    QVERIFY(QFileInfo(out + "/Metrics/BILLING/INVOICE/INVCALC.met").isFile());
+}
+
+void TestShellTools::shellRunFollowsNoLinkOut_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("work folder") << "work";
+    QTest::newRow("input folder") << "workinp";
+    QTest::newRow("result folder") << "Metrics";
+}
+
+void TestShellTools::shellRunFollowsNoLinkOut()
+{
+    QFETCH(QString, link);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    const QString elsewhere = dir.filePath("elsewhere");
+    writeBytes(elsewhere + "/keep.txt", "keep");
+    writeBytes(elsewhere + "/COMP0001/MOD0001/SRC0001.CBL", "keep");
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(QFile::link(elsewhere, out + "/" + link));
+    QProcess p;
+    p.start(QUENBAR_SHELL_BINARY, {"run", QUENBAR_SHELL_SOURCES, out});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(out + "/" + link + " is a link to " + elsewhere + ", outside the output directory " + out),
+             qPrintable(err));
+    QStringList left;
+    QDirIterator it(elsewhere, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << it.next().mid(elsewhere.size() + 1);
+    left.sort();
+    QCOMPARE(left, (QStringList{"COMP0001/MOD0001/SRC0001.CBL", "keep.txt"}));
+    QCOMPARE(fileBytes(elsewhere + "/COMP0001/MOD0001/SRC0001.CBL"), QByteArray("keep"));
+}
+
+void TestShellTools::csvTranWritesNothingThroughALinkOut()
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("elsewhere/keep.csx"), "keep");
+    QVERIFY(QDir().mkpath(dir.filePath("out/Exports")));
+    writeBytes(dir.filePath("out/Exports/ok.csv"), "RECORD;NAME\r\n");
+    QVERIFY(QFile::link(dir.filePath("elsewhere/keep.csx"), dir.filePath("out/Exports/csx0000.csx")));
+    TextFile::writeLines(dir.filePath("out/last.xml"),
+                         {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", "<CSVTRAN>", " <Files>",
+                          "  <Orig_File_0000>ok.csv</Orig_File_0000>", "  <File_0000>csx0000.csx</File_0000>",
+                          " </Files>", "</CSVTRAN>"});
+    QCOMPARE(runTool(CSVTRAN_BINARY, {"last.xml"}, dir.filePath("out")), 1);
+    QCOMPARE(fileBytes(dir.filePath("elsewhere/keep.csx")), QByteArray("keep"));
 }
 
 QTEST_GUILESS_MAIN(TestShellTools)

@@ -10,6 +10,7 @@
 // Exit status 0 when every export was converted, 1 otherwise, 2 on a wrong call.
 
 #include "Errors.h"
+#include "FolderGuard.h"
 #include "KorvelXML.h"
 #include "TextFile.h"
 
@@ -141,6 +142,13 @@ int main(int argc, char *argv[])
         const QString target = targets.value(it.key());
         if (!safeName(it.value()) || !safeName(target)) {
             std::fprintf(stderr, "CSVTran: entry %s is refused: it must name a file below Exports\n", qPrintable(it.key()));
+            ++failures;
+            continue;
+        }
+        // The converted file is written below the output directory, never through a link out of it.
+        if (const QString link = FolderGuard::LinkOut(QDir::currentPath(), QStringLiteral("Exports/") + target);
+            !link.isEmpty()) {
+            std::fprintf(stderr, "CSVTran: %s\n", qPrintable(FolderGuard::LinkOutMessage(QDir::currentPath(), link)));
             ++failures;
             continue;
         }

@@ -1,6 +1,7 @@
 // Runs a command file of the analysis shell ("lastbatch.cmd") in the current
 // folder, line by line, as its lines are written: "ECHO ..." lines are
-// skipped, "ren A B" renames a file of the folder, and every other line is a
+// skipped, "ren A B" renames a file of the folder (never through a link
+// that leads out of it), and every other line is a
 // program (a path that may hold blanks when it ends in ".exe"; looked up as
 // written, else without ".exe") with its arguments, which is run to its end
 // before the next line. A command processor would split "last.xml;0000" and
@@ -12,6 +13,7 @@
 //
 //   cmdrun FILE
 
+#include "FolderGuard.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 #include "Errors.h"
@@ -43,6 +45,11 @@ void rename(const QStringList &words, const QString &line)
 {
     if (words.size() != 3 || !plainName(words[1]) || !plainName(words[2])) {
         complain(QStringLiteral("not a rename of two files of this folder: ") + line);
+        return;
+    }
+    // Both names stay in this folder: a link out of it is neither moved through nor replaced.
+    if (const QString link = FolderGuard::FirstLinkOut(QDir::currentPath(), {words[1], words[2]}); !link.isEmpty()) {
+        complain(FolderGuard::LinkOutMessage(QDir::currentPath(), link));
         return;
     }
     QFile::remove(words[2]);
