@@ -83,7 +83,7 @@ QString LinkOut(const QString &folder, const QString &path)
 QString LinkOutBelow(const QString &folder, const QString &sub)
 {
     const QString base = absoluteClean(folder);
-    const QString top = sub.isEmpty() ? base : base + u'/' + sub;
+    const QString top = QDir::cleanPath(QDir(base).absoluteFilePath(sub));
     if (QString found = LinkOut(base, top); !found.isEmpty())
         return found;
     if (!QFileInfo(top).isDir())

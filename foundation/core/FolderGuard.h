@@ -24,8 +24,8 @@ namespace FolderGuard {
 // empty when every step stays inside. Parts that do not exist yet are
 // created inside.
 QString LinkOut(const QString &folder, const QString &path);
-// The first such link anywhere in the tree below folder + "/" + sub
-// (the way to it included); empty when none.
+// The first such link anywhere in the tree of sub (relative to folder, or
+// absolute), the way to it included; empty when none.
 QString LinkOutBelow(const QString &folder, const QString &sub);
 // The first link out on the ways to the names (relative to folder), and
 // below those in trees; empty when none.

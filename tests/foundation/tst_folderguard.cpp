@@ -108,6 +108,7 @@ void TestFolderGuard::linkOutBelowFindsLinksDeepInTheTree()
     else
         QCOMPARE(FolderGuard::LinkOutBelow(t.out(), "Metrics"), found.isEmpty() ? QString() : t.out() + '/' + found);
     QCOMPARE(FolderGuard::LinkOutBelow(t.out(), "work"), t.out() + "/work/out");
+    QCOMPARE(FolderGuard::LinkOutBelow(t.out(), t.out() + "/work"), t.out() + "/work/out");
     QCOMPARE(FolderGuard::LinkOutMessage(t.out(), t.out() + "/work/out"),
              t.out() + "/work/out is a link to " + t.elsewhere() + ", outside the output directory " + t.out()
                  + ": nothing is written or deleted through it");
