@@ -237,6 +237,7 @@ private slots:
     void definitions();
     void badDefinitions_data();
     void badDefinitions();
+    void resultsFollowNoLinkOut();
 };
 
 void TestCobol::constructs_data()
@@ -1608,6 +1609,29 @@ void TestCobol::badDefinitions()
     QVERIFY2(log.contains(message), qPrintable(log));
     QVERIFY2(log.contains(QDir::toNativeSeparators(QFileInfo(defs).absoluteFilePath())), qPrintable(log));
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Metrics/SRC0001.met")));
+}
+
+// A result folder that is a link out of the output directory ends the run
+// before anything is written there.
+void TestCobol::resultsFollowNoLinkOut()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QVERIFY(writeBytes(out + QStringLiteral("/workinp/SRC0001.CBL"),
+                       fixedFormat({"IDENTIFICATION DIVISION.", "PROGRAM-ID. IN.", "PROCEDURE DIVISION.", "M.", "    GOBACK."})
+                           .toLatin1()));
+    TextFile::writeLines(out + QStringLiteral("/last.xml"),
+                         {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", "<QUENBAR_MIRETH>", " <Names",
+                          "  ProductName = \"P\"", "  SystemName  = \"S1\"", " />", " <Directories>",
+                          "  <Input_Dir>workinp</Input_Dir>", " </Directories>", " <Files>",
+                          "  <Orig_File_0001>x\\in.cbl</Orig_File_0001>", "  <File_0001>SRC0001.CBL</File_0001>",
+                          " </Files>", "</QUENBAR_MIRETH>"});
+    QVERIFY(QDir().mkpath(tmp.path() + QStringLiteral("/elsewhere")));
+    QVERIFY(QFile::link(tmp.path() + QStringLiteral("/elsewhere"), out + QStringLiteral("/Metrics")));
+    QCOMPARE(runAnalyser({out + QStringLiteral("/last.xml")}), int(ExitBadArguments));
+    QCOMPARE(QDir(tmp.path() + QStringLiteral("/elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Exports")));
 }
 
 QTEST_GUILESS_MAIN(TestCobol)

@@ -324,6 +324,7 @@ private slots:
     void convertsDemoExports_data();
     void convertsDemoExports();
     void appendsToProductLog();
+    void writesNothingThroughALinkOut();
     void reportsMalformedInputAndConvertsTheRest();
     void refusesOversizedExport();
     void refusesBadParameterFile_data();
@@ -668,6 +669,24 @@ void TestConverters::appendsToProductLog()
              qPrintable(log.at(2)));
     QVERIFY2(QRegularExpression(time + QStringLiteral("WSDLObjt converted .*InvoiceService.csv .* to CMP0003.wsd: 4 operation"))
                  .match(log.at(3)).hasMatch(), qPrintable(log.at(3)));
+}
+
+// A product log folder that is a link out of the output directory: nothing
+// is converted and nothing written there.
+void TestConverters::writesNothingThroughALinkOut()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(QFile::link(elsewhere, out + QStringLiteral("/Exports")));
+    writeParameterFile(out + QStringLiteral("/lastprc.xml"), {stage(out, 1, kDemo + QStringLiteral("/ORDENTRY.csv"))});
+    const RunResult r = run(kProc, out, {QStringLiteral("lastprc.xml")});
+    QCOMPARE(r.exitCode, int(ExitBadArguments));
+    QVERIFY2(r.err.contains(out + QStringLiteral("/Exports is a link to ") + elsewhere), qPrintable(r.err));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/CMP0001.wsd")));
 }
 
 void TestConverters::reportsMalformedInputAndConvertsTheRest()

@@ -824,37 +824,40 @@ void tst_ConverterRun::linksNeverLeadOutOfOutputDirectory_data()
 {
     QTest::addColumn<QString>("link");   // below the output directory
     QTest::addColumn<QString>("target"); // outside it
-    QTest::addColumn<bool>("refused");   // the run ends with the error; otherwise it goes on past the link
+    QTest::addColumn<bool>("existing");  // the target exists
     QTest::newRow("parameter file") << QStringLiteral("lastprc.xml") << QStringLiteral("victim.txt") << true;
     // A dangling link where the staged copy goes would create the file at its target.
     QTest::newRow("staged copy") << QStringLiteral("workinp/CMP0001.CSV") << QStringLiteral("created.csv") << false;
+    QTest::newRow("work folder") << QStringLiteral("work") << QStringLiteral("elsewhere") << true;
 }
 
 void tst_ConverterRun::linksNeverLeadOutOfOutputDirectory()
 {
     QFETCH(QString, link);
     QFETCH(QString, target);
-    QFETCH(bool, refused);
+    QFETCH(bool, existing);
     setUpHost();
     m_host->addSource(source(QStringLiteral("prog.csv"), "procedural export"), 1);
     const QString outside = m_tmp->filePath(target);
-    if (refused)
-        QVERIFY(writeBytes(outside, "keep me"));
+    if (existing)
+        QVERIFY(target.contains(u'.') ? writeBytes(outside, "keep me") : writeBytes(outside + "/keep.txt", "keep me"));
     const QString linkPath = m_host->out + QLatin1Char('/') + link;
+    QDir(linkPath).removeRecursively();
     QDir().mkpath(QFileInfo(linkPath).path());
     QVERIFY(QFile::link(outside, linkPath));
     TConverterRun run(*m_host);
 
-    if (refused) {
-        QCOMPARE(errorOf([&] { run.ActRunTool(); }),
-                 QStringLiteral("Target is outside the output directory: ") + linkPath);
-        QCOMPARE(fileBytes(outside), QByteArray("keep me"));
-        QVERIFY(!m_host->running);
-    } else {
-        runToEnd(run);
+    // The run is refused before anything is written, naming the link.
+    QCOMPARE(errorOf([&] { run.ActRunTool(); }),
+             linkPath + QStringLiteral(" is a link to ") + outside + QStringLiteral(", outside the output directory ")
+                 + m_host->out + QStringLiteral(": nothing is written or deleted through it"));
+    QVERIFY(!m_host->running);
+    if (!existing)
         QVERIFY(!QFileInfo::exists(outside));
-        QCOMPARE(fileBytes(m_host->out + QStringLiteral("/WSDLDir/prog.wsdl")), QByteArray("procedural export"));
-    }
+    else if (target.contains(u'.'))
+        QCOMPARE(fileBytes(outside), QByteArray("keep me"));
+    else
+        QCOMPARE(fileBytes(outside + "/keep.txt"), QByteArray("keep me"));
 }
 
 void tst_ConverterRun::dosBoxConfiguration()

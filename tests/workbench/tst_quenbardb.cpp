@@ -164,6 +164,7 @@ private slots:
     void unreadableFileIsLeftAlone();
     void rollbackLeavesFileAsBefore();
     void secondInstanceIsRefused();
+    void repositoryFolderLinkedOutIsRefused();
     void killedProcessLeavesConsistentFile();
     void sqliteShellReadsAndWrites();
     void runOfImportsEndsOnRollbackJournal_data();
@@ -699,6 +700,24 @@ void TestQuenbarDB::secondInstanceIsRefused()
     first.CloseRepository();
     QVERIFY(second.OpenRepository(folder, false));
     QCOMPARE(rowCount(second, QStringLiteral("Operations")), 1);
+}
+
+void TestQuenbarDB::repositoryFolderLinkedOutIsRefused()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    const QString elsewhere = tmp.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(writeBytes(elsewhere + QStringLiteral("/Interfaces.db"), "not a repository of ours"));
+    QVERIFY(QFile::link(elsewhere, out + QStringLiteral("/ParadoxDB")));
+    const QString refused = out + QStringLiteral("/ParadoxDB is a link to ") + elsewhere
+                            + QStringLiteral(", outside the output directory ") + out
+                            + QStringLiteral(": nothing is written or deleted through it");
+    TDM dm;
+    QCOMPARE(databaseError([&] { dm.OpenRepository(out + QStringLiteral("/ParadoxDB"), true); }), refused);
+    QCOMPARE(databaseError([&] { dm.ResetRepositoryFiles(out + QStringLiteral("/ParadoxDB")); }), refused);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Interfaces.db")});
+    QCOMPARE(fileBytes(elsewhere + QStringLiteral("/Interfaces.db")), QByteArray("not a repository of ours"));
 }
 
 void TestQuenbarDB::killedProcessLeavesConsistentFile()

@@ -964,12 +964,22 @@ void TestWsdlImport::reimportReplacesByBaseName()
     QCOMPARE(query(dm, QStringLiteral("select Kulcs, CSVName from Interfaces")), QStringList{QStringLiteral("1 Shop")});
     QCOMPARE(parameterRows(dm), QStringList{QStringLiteral("1 X int simple -")});
     QCOMPARE(query(dm, QStringLiteral("select Kulcs, InterfacesKulcs from Operations")), QStringList{"1 1"});
+    // The replaced interface's duplicate groups went with it.
+    QCOMPARE(query(dm, QStringLiteral("select count(*) from XDuplis where Kulcs not in (select DupliCheck from Parameters)")), QStringList{"0"});
 
     // Another base name adds a second interface; a dotted name keeps its dots.
     importer.ImportWsdlFile(writeFile(tmp.filePath(QStringLiteral("Shop.v2.wsdl")), goodShop()));
     QCOMPARE(query(dm, QStringLiteral("select CSVName from Interfaces order by Kulcs")),
              (QStringList{QStringLiteral("Shop"), QStringLiteral("Shop.v2")}));
     QCOMPARE(count(dm, QStringLiteral("Parameters")), 9);
+    QCOMPARE(query(dm, QStringLiteral("select count(*) from Parameters where InterfacesKulcs = 2")), QStringList{"8"});
+
+    // Replacing an interface again keeps the groups another interface is in.
+    importer.ImportWsdlFile(first);
+    importer.ImportWsdlFile(moved);
+    QCOMPARE(query(dm, QStringLiteral("select count(*) from XDuplis where Kulcs not in (select DupliCheck from Parameters)")), QStringList{"0"});
+    QCOMPARE(query(dm, QStringLiteral("select count(*) from XDuplis")),
+             query(dm, QStringLiteral("select count(distinct DupliCheck) from Parameters")));
     QCOMPARE(query(dm, QStringLiteral("select count(*) from Parameters where InterfacesKulcs = 2")), QStringList{"8"});
 }
 

@@ -3,6 +3,7 @@
 #include "CobolRun.h"
 
 #include "Errors.h"
+#include "FolderGuard.h"
 #include "KorvelXML.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
@@ -227,6 +228,15 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
         return ExitBadParameterFile;
     }
     const QString inputDir = QDir::cleanPath(outDir + u'/' + QString(job.inputDir).replace(u'\\', u'/'));
+    // Results and the log go below the output directory, never through a link out of it.
+    if (const QString link = FolderGuard::FirstLinkOut(
+            outDir, {kSemaphore},
+            {QStringLiteral("Metrics"), QStringLiteral("Defis"), QStringLiteral("Specs"), QStringLiteral("Exports"),
+             QStringLiteral("Dravik")});
+        !link.isEmpty()) {
+        err(QStringLiteral("COBReDoc: ") + FolderGuard::LinkOutMessage(outDir, link));
+        return ExitBadArguments;
+    }
     const QString semaphore = outDir + u'/' + kSemaphore;
     ToolRuntime::ProductLog log(outDir + QStringLiteral("/Exports/") + job.system + QStringLiteral(".log"));
     const QString program = QStringLiteral("COBReDoc");

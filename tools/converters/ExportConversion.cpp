@@ -1,4 +1,5 @@
 #include "ExportConversion.h"
+#include "FolderGuard.h"
 
 #include "KorvelXML.h"
 #include "SharedRoutinesCommon.h"
@@ -139,6 +140,13 @@ int runConverter(Mode mode, const QStringList &arguments)
     QString consolePath;
     if (!parseArguments(arguments, parameterPath, consolePath)) {
         err(QStringLiteral("Usage: %1 <parameter file> [> Console.log]").arg(program));
+        return ExitBadArguments;
+    }
+    // The console file and the product log go below the output directory (the
+    // current folder), never through a link out of it.
+    if (const QString link = FolderGuard::FirstLinkOut(QDir::currentPath(), {consolePath, QStringLiteral("Exports")});
+        !link.isEmpty()) {
+        err(QStringLiteral("%1: %2").arg(program, FolderGuard::LinkOutMessage(QDir::currentPath(), link)));
         return ExitBadArguments;
     }
     if (!consolePath.isEmpty() && !std::freopen(QFile::encodeName(consolePath).constData(), "w", stdout)) {

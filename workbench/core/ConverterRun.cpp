@@ -2,6 +2,7 @@
 #include "StagingRoutines.h"
 
 #include "Commands.h"
+#include "FolderGuard.h"
 #include "SourceList.h"
 #include "Reporting.h"
 #include "ScopeGuard.h"
@@ -268,33 +269,8 @@ QString TConverterRun::outputFile(const QString &name)
 
 bool TConverterRun::insideOutput(const QString &path)
 {
-    const QString root = QFileInfo(outputDir()).canonicalFilePath();
-    if (root.isEmpty() || path.isEmpty())
-        return false;
-    // A link in the target's place is written through, even when it points
-    // nowhere yet: its target is what counts.
-    QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    for (int hops = 0; QFileInfo(absolute).isSymLink(); ++hops) {
-        if (hops == 40)
-            return false;
-        absolute = QDir::cleanPath(QFileInfo(absolute).symLinkTarget());
-    }
-    // Resolve the deepest existing folder (links included) and keep the rest
-    // as written: what will be created there is what counts.
-    QStringList tail{QFileInfo(absolute).fileName()};
-    QString folder = QFileInfo(absolute).path();
-    while (!QFileInfo(folder).isDir()) {
-        const QFileInfo fi(folder);
-        if (fi.path() == folder || fi.isSymLink()) // a dangling link on the way is not followed
-            return false;
-        tail.prepend(fi.fileName());
-        folder = fi.path();
-    }
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty())
-        return false;
-    const QString resolved = canonical + QLatin1Char('/') + tail.join(QLatin1Char('/'));
-    return resolved.startsWith(root + QLatin1Char('/')) && !tail.contains(QStringLiteral(".."));
+    const QString out = outputDir();
+    return !out.isEmpty() && !path.isEmpty() && QFileInfo(out).isDir() && FolderGuard::LinkOut(out, path).isEmpty();
 }
 
 void TConverterRun::ensureInsideOutput(const QString &path)
@@ -367,9 +343,27 @@ void TConverterRun::ActRunTool()
     // be edited meanwhile, and the cleanup deletes below them.
     m_runFolders = {out, m_host.workDir(), m_host.stagingDir()};
     const TScopeGuard keepFolders([this] {
-        if (!Watching())
+        if (!Watching()) {
             m_runFolders = {};
+            m_outputLock.reset();
+        }
     });
+    // Another program's run there would stage over this one's inputs.
+    QDir().mkpath(out);
+    try {
+        if (!m_outputLock)
+            m_outputLock = std::make_unique<TOutputDirectoryLock>(out);
+    } catch (const EQuenbarError &e) {
+        throw EConverterRunError(e.message());
+    }
+    // Nothing is written or deleted through a link that leads out.
+    const QString link = FolderGuard::FirstLinkOut(
+        out,
+        {ParameterFile(1), ParameterFile(2), kSemaphore, kConsoleLog, kWsdlDir, QStringLiteral("ExportDir"),
+         QStringLiteral("Exports")},
+        {m_runFolders.Work, m_runFolders.Staging});
+    if (!link.isEmpty())
+        throw EConverterRunError(FolderGuard::LinkOutMessage(out, link));
     m_startTime = QDateTime::currentDateTime();
     m_elapsed.start();
     m_stopRequested = false;
@@ -911,5 +905,6 @@ void TConverterRun::finishRun(const QString &failure)
         ReportCurrentException(bar);
     }
     m_runFolders = {};
+    m_outputLock.reset();
     emit runEnded();
 }

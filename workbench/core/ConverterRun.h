@@ -124,6 +124,8 @@ public:
     virtual void viewProductLog() = 0;
 };
 
+class TOutputDirectoryLock;
+
 class TConverterRun : public QObject
 {
     Q_OBJECT
@@ -239,6 +241,8 @@ private:
     void restoreWatchCursor();
 
     IConverterRunHost &m_host;
+    // The output directory is the run's from its start to its end.
+    std::unique_ptr<TOutputDirectoryLock> m_outputLock;
     struct TRunFolders
     {
         QString Output, Work, Staging;

@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "FolderGuard.h"
 #include "QuenbarDB.h"
 #include "Reporting.h"
 #include "ScriptGenerator.h"
@@ -326,8 +327,9 @@ void TReuseJob::Load(const QString &fileName)
     m_sources->SetCommonRoot(p.ProjectCommonRoot);
     m_jobName.clear();
     SetJobNameFromFile(p.ProjectName);
-    // A job whose output directory is gone gets its folders again.
-    if (!m_outputDirectory.isEmpty() && !QFileInfo(m_outputDirectory).isDir()) {
+    // A job whose output directory is gone gets its folders again; one that
+    // cannot be an output directory (a relative path) gets nothing made.
+    if (ReuseJob::OutputDirectoryProblem(m_outputDirectory).isEmpty() && !QFileInfo(m_outputDirectory).isDir()) {
         QDir().mkpath(WorkDir());
         QDir().mkpath(StagingDir());
     }
@@ -412,9 +414,33 @@ std::vector<TGeneratedInterface> TReuseJob::GenerateAllInterfaces()
     return InterfaceFiles::GenerateAll(*m_dm, m_outputDirectory, m_reporter);
 }
 
+namespace {
+
+// The output directory taken for a whole unattended run (a second program's
+// run there is refused); null after the refusal was reported.
+std::unique_ptr<TOutputDirectoryLock> takeOutputDirectory(const QString &folder, IReporter *reporter)
+{
+    const QString problem = ReuseJob::OutputDirectoryProblem(folder);
+    try {
+        if (!problem.isEmpty())
+            throw EQuenbarError(problem);
+        QDir().mkpath(folder);
+        return std::make_unique<TOutputDirectoryLock>(folder);
+    } catch (const EQuenbarError &e) {
+        if (reporter)
+            reporter->AddError(e.message(), true);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int TReuseJob::RunUnattendedImport(TConverterRun &run)
 {
     m_generated.clear();
+    const std::unique_ptr<TOutputDirectoryLock> taken = takeOutputDirectory(m_outputDirectory, m_reporter);
+    if (!taken)
+        return 1;
     RunCommand(m_reporter, [&] {
         run.ActRunCSVToWSDL();
         if (run.Watching()) {
@@ -512,6 +538,10 @@ int TReuseJob::RunUnattendedReuse(TConverterRun &run, const QString &programPath
     // The analysis of the COBOL sources the shell's job holds.
     if (!m_reporter)
         return 1;   // an unattended run must be able to say what went wrong
+    // The analysis and the import after it: no other run comes in between.
+    const std::unique_ptr<TOutputDirectoryLock> outputTaken = takeOutputDirectory(m_outputDirectory, m_reporter);
+    if (!outputTaken)
+        return 1;
     Ostrin::TShellHost host;
     // A job without usable names ends here with its message.
     bool analysed = RunCommand(m_reporter, [&] { host = AnalysisHost(QStringLiteral("RadioButtonCob85")); });

@@ -1,6 +1,7 @@
 #include "QuenbarDB.h"
 
 #include "CodePage1250.h"
+#include "FolderGuard.h"
 #include "Reporting.h"
 #include "RepositorySql.h"
 #include "SharedRoutinesCommon.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
 #include <QSqlError>
 
@@ -122,16 +122,6 @@ void TDM::reportDatabaseError(const QString &message)
     throw EDatabaseError(message);
 }
 
-QString TDM::inUseMessage(const QString &folder, QLockFile &lock) const
-{
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    lock.getLockInfo(&pid, &host, &application);
-    return QStringLiteral("Repository ") + folder + QStringLiteral(" is in use by another program (process ")
-           + QString::number(pid) + QLatin1Char(')');
-}
-
 QSqlQuery TDM::exec(const QString &sql) const
 {
     QSqlQuery q(database());
@@ -205,14 +195,16 @@ bool TDM::OpenRepository(const QString &folder, bool reset)
         reportDatabaseError(QStringLiteral("Error in Table Creation") + kCrLf + QStringLiteral("Cannot create directory ")
                             + folder);
 
+    // The repository folder of an output directory is not followed out of it.
+    if (const QString link = FolderGuard::LinkOut(QFileInfo(dir).path(), dir); !link.isEmpty())
+        reportDatabaseError(FolderGuard::LinkOutMessage(QFileInfo(dir).path(), link));
     // Held while the connection is open: a second program on the same
     // repository gets a clear error instead of a share of the file.
     const QString lockPath = QDir(dir).filePath(DatabaseFileName() + kLockSuffix);
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    lock->setStaleLockTime(0); // only a lock of a process that is gone is stale
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            reportDatabaseError(inUseMessage(folder, *lock));
+    auto lock = std::make_unique<TFolderLock>(lockPath);
+    if (!lock->TryLock()) {
+        if (!lock->CannotCreate())
+            reportDatabaseError(lock->InUseMessage(QStringLiteral("Repository"), folder));
         reportDatabaseError(QStringLiteral("Error in Table Creation") + kCrLf + QStringLiteral("Cannot create lock file ")
                             + lockPath);
     }
@@ -492,12 +484,13 @@ void TDM::ResetRepositoryFiles(const QString &folder)
     const QString dir = QDir::cleanPath(folder);
     if (folder.isEmpty() || !QDir(dir).exists())
         return;
+    if (const QString link = FolderGuard::LinkOut(QFileInfo(dir).path(), dir); !link.isEmpty())
+        reportDatabaseError(FolderGuard::LinkOutMessage(QFileInfo(dir).path(), link));
     const QString lockPath = QDir(dir).filePath(DatabaseFileName() + kLockSuffix);
-    QLockFile lock(lockPath);
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            reportDatabaseError(inUseMessage(folder, lock));
+    TFolderLock lock(lockPath);
+    if (!lock.TryLock()) {
+        if (!lock.CannotCreate())
+            reportDatabaseError(lock.InUseMessage(QStringLiteral("Repository"), folder));
         reportDatabaseError(QStringLiteral("Cannot create lock file ") + lockPath);
     }
     resetFiles(dir, lockPath);
@@ -546,7 +539,7 @@ void TDM::resetFiles(const QString &folder, const QString &keepFile)
     }
 }
 
-void TDM::DeleteInterfaceByCSVName(const QString &csvName)
+void TDM::DeleteInterfaceByCSVName(const QString &csvName, QList<qint64> *groups)
 {
     if (!Connected() || !tableExists(QStringLiteral("Interfaces")))
         return;
@@ -586,6 +579,14 @@ void TDM::DeleteInterfaceByCSVName(const QString &csvName)
             "delete from Interfaces where Kulcs = :InterfacesKulcs ",
         };
         for (const qint64 key : keys) {
+            if (groups) {
+                TStatementUse q(statement(QStringLiteral(
+                    "select distinct DupliCheck from Parameters where InterfacesKulcs = :InterfacesKulcs and DupliCheck is not null")));
+                q->bindValue(QStringLiteral(":InterfacesKulcs"), qlonglong(key));
+                execPrepared(*q);
+                while (q->next())
+                    groups->append(q->value(0).toLongLong());
+            }
             for (const char *sql : statements) {
                 TStatementUse q(statement(QString::fromLatin1(sql)));
                 q->bindValue(QStringLiteral(":InterfacesKulcs"), qlonglong(key));
@@ -602,6 +603,18 @@ void TDM::DeleteInterfaceByCSVName(const QString &csvName)
         throw;
     }
     reopen();
+}
+
+void TDM::DeleteUnusedDuplicateGroups(const QList<qint64> &groups)
+{
+    if (!Connected() || groups.isEmpty())
+        return;
+    for (const qint64 group : groups) {
+        TStatementUse q(statement(QStringLiteral(
+            "delete from XDuplis where Kulcs = ? and not exists (select 1 from Parameters where DupliCheck = XDuplis.Kulcs)")));
+        q->bindValue(0, qlonglong(group));
+        execPrepared(*q);
+    }
 }
 
 qint64 TDM::DuplicateKey(QString &qualifier)

@@ -29,7 +29,7 @@
 #include <vector>
 
 class IReporter;
-class QLockFile;
+class TFolderLock;
 
 class TDM : public QObject
 {
@@ -70,7 +70,11 @@ public:
     void ResetRepositoryFiles(const QString &folder);
     // The interface with that "CSVName" and every row below it; its
     // "XDuplis" rows stay. Nothing happens while the connection is closed.
-    void DeleteInterfaceByCSVName(const QString &csvName);
+    // groups: receives the "XDuplis" groups its parameters were in.
+    void DeleteInterfaceByCSVName(const QString &csvName, QList<qint64> *groups = nullptr);
+    // Deletes those of the groups that no Parameters row is in any more (a
+    // replaced interface's groups that its successor does not use).
+    void DeleteUnusedDuplicateGroups(const QList<qint64> &groups);
     // The "XDuplis" group of the current (pending) Parameters row, found or
     // created; a complex-typed row turns the qualifier into its type.
     qint64 DuplicateKey(QString &qualifier);
@@ -111,7 +115,6 @@ private:
     friend class TRepositoryBatch;
 
     [[noreturn]] void reportDatabaseError(const QString &message);
-    QString inUseMessage(const QString &folder, QLockFile &lock) const;
     void openConnection(const QString &file);
     void createTables();
     void resyncFolds(const TRepositoryTableDef &table);
@@ -140,7 +143,7 @@ private:
     QString m_connectionName;
     QString m_folder;
     IReporter *m_reporter = nullptr; // not owned
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<TFolderLock> m_lock;
     bool m_importing = false;
     bool m_bulkWrites = false;
     bool m_walActive = false; // the connection writes a write-ahead log

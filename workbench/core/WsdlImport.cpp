@@ -270,7 +270,9 @@ TWsdlImportCounts TWsdlImporter::ImportWsdlFile(const QString &fileName)
     // The old interfaces go in the same transaction as the new ones come:
     // whatever stops the import leaves the repository as it was.
     TRepositoryTransaction tx(m_dm);
-    m_dm.DeleteInterfaceByCSVName(baseName);
+    // A replaced interface's duplicate groups go with it, unless its successor uses them.
+    QList<qint64> replacedGroups;
+    m_dm.DeleteInterfaceByCSVName(baseName, &replacedGroups);
     TImportingFlag importing(m_dm);
     try {
         struct TReset
@@ -391,6 +393,7 @@ TWsdlImportCounts TWsdlImporter::ImportWsdlFile(const QString &fileName)
             }
         }
         m_counts.parameters = rows.ParameterRows();
+        m_dm.DeleteUnusedDuplicateGroups(replacedGroups);
         tx.Commit();
         rows.Finish();
     } catch (const EXMLError &e) {

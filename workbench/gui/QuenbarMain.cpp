@@ -10,6 +10,7 @@
 #include "Errors.h"
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
+#include "FolderGuard.h"
 #include "LayoutHelpers.h"
 #include "MyStatusBar.h"
 #include "NamesDrag.h"
@@ -1034,7 +1035,8 @@ void TfrmQuenbarMain::CheckOutputDirectory()
     refreshProgramFields(true);
     const QString out = OutputDirectory();
     if (!QFileInfo(out).isDir()) {
-        if (LoadingJob && !out.isEmpty()) {
+        // A relative path is no output directory: nothing is made for it.
+        if (LoadingJob && ReuseJob::OutputDirectoryProblem(out).isEmpty()) {
             QDir().mkpath(Job->WorkDir());
             QDir().mkpath(Job->StagingDir());
         } else {
@@ -1178,6 +1180,20 @@ void TfrmQuenbarMain::ActRestartProjectExecute()
     }
     const int depth = Job->MaxDirDepth() == 99 ? 1 : Job->MaxDirDepth();
     const QString out = OutputDirectory();
+    // The reset deletes below these: never through a link out of the output directory.
+    if (const QString link = FolderGuard::FirstLinkOut(out, {QStringLiteral("ParadoxDB"), QStringLiteral("WSDLDir"),
+                                                            QStringLiteral("ExportDir"), QStringLiteral("workinp")});
+        !link.isEmpty())
+        MyStB->ShowError(FolderGuard::LinkOutMessage(out, link), false);
+    // Another program's run there would lose what it works on.
+    std::unique_ptr<TOutputDirectoryLock> taken;
+    if (QFileInfo(out).isDir()) {
+        try {
+            taken = std::make_unique<TOutputDirectoryLock>(out);
+        } catch (const EQuenbarError &e) {
+            MyStB->ShowError(e.message(), false);
+        }
+    }
     const QStringList files = ReuseJob::ResetOutputFiles(out, EditProductName->text(), EditSystemName->text(),
                                                          GetJobName(), Job->MaxDirDepth());
     if (m_dm)
@@ -1201,7 +1217,10 @@ void TfrmQuenbarMain::ActRestartProjectExecute()
     };
     // The job file itself is the user's: a job kept inside its output directory survives the reset.
     const QString jobFile = QFileInfo(ResolvePath(Job->JobName() + Row.JobExtension, Job->ProjectDirectory())).absoluteFilePath();
-    const auto notJobFile = [jobFile](const QString &path) { return QFileInfo(path).absoluteFilePath() != jobFile; };
+    const auto notJobFile = [jobFile](const QString &path) {
+        const QFileInfo file(path);
+        return file.absoluteFilePath() != jobFile && file.fileName() != TOutputDirectoryLock::LockFileName();
+    };
     for (const QString &f : files) {
         if (notJobFile(f))
             QFile::remove(f);
