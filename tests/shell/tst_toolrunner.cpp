@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -94,6 +95,7 @@ private slots:
     void runThatStartsNothing_data();
     void runThatStartsNothing();
     void incompleteInstallationAsksFirst();
+    void busyOutputDirectoryIsRefused();
 };
 
 void TestToolRunner::consoleLines_data()
@@ -444,6 +446,48 @@ void TestToolRunner::incompleteInstallationAsksFirst()
     QVERIFY(host.batchRunning.isEmpty());
     QTest::qWait(200);
     QVERIFY(!QFile::exists(out.filePath(QStringLiteral("ran"))));
+}
+
+// Another program runs in the output directory (a program holding its
+// lock): the run is refused before its preparation; once that program is
+// killed, its lock is taken over and held until the run's completion.
+void TestToolRunner::busyOutputDirectoryIsRefused()
+{
+    QTemporaryDir out;
+    const QString tool = writeTool(out.path(), QStringLiteral("tool"), QStringLiteral("touch ran"));
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(QUENBAR_OUTPUT_HOLDER), {QStringLiteral("--hold-output"), out.path()});
+    QVERIFY(holder.waitForStarted());
+    QByteArray said;
+    while (!said.contains("ready\n") && holder.waitForReadyRead(60000))
+        said += holder.readAllStandardOutput();
+    QVERIFY2(said.contains("ready\n"), said.constData());
+
+    TRecordingHost host;
+    TToolRunner runner(host);
+    bool aborted = false;
+    try {
+        runner.RunTool({TRunType::Analysis, tool, false, out.path(), QStringLiteral("Legacy")});
+    } catch (const EAbort &) {
+        aborted = true;
+    }
+    QVERIFY(aborted);
+    QCOMPARE(host.bar.errors(), QStringList{QStringLiteral("Output directory ") + out.path()
+                                            + QStringLiteral(" is in use by another program (process ")
+                                            + QString::number(holder.processId()) + QLatin1Char(')')});
+    QVERIFY(!host.steps.contains(QStringLiteral("prepare 1")));
+    QVERIFY(host.batchRunning.isEmpty());
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    host.bar.clearRecords();
+    QVERIFY(runner.RunTool({TRunType::Analysis, tool, false, out.path(), QStringLiteral("Legacy")}));
+    const QString lock = out.filePath(QStringLiteral("Quenbar.lock"));
+    QVERIFY(QFileInfo::exists(lock));
+    QVERIFY(waitForEnd(host));
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("ran"))));
+    QVERIFY(!QFileInfo::exists(lock));
 }
 
 QTEST_GUILESS_MAIN(TestToolRunner)

@@ -1,7 +1,9 @@
 // Runs quenbar-cli as a process, without a display, on temporary repositories.
+#include "FolderGuard.h"
 #include "QuenbarDB.h"
 #include "ScopeGuard.h"
 #include "TestFiles.h"
+#include "TextFile.h"
 #include "WsdlTestDocuments.h"
 
 #include <QDir>
@@ -168,6 +170,9 @@ private slots:
     void reuseWithoutAnalysisJobFails();
     void reuseMovesTheAnalysisIntoItsLanguageFolder();
     void reuseInterruptStopsTheAnalyser();
+    void unattendedRunsRefuseABusyOutputDirectory_data();
+    void unattendedRunsRefuseABusyOutputDirectory();
+    void reuseRefusesARelativeOutputDirectoryBeforeMakingAnything();
 
 private:
     QProcessEnvironment environment(bool display) const;
@@ -988,6 +993,59 @@ void TestCli::reuseInterruptStopsTheAnalyser()
     QCOMPARE(p.exitCode(), 1);
     QVERIFY2(err.contains("Process cancelled, analysis incomplete!"), qPrintable(err));
     QTRY_VERIFY(::kill(pid, 0) != 0);
+}
+
+void TestCli::unattendedRunsRefuseABusyOutputDirectory_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("reuse") << "reuse";
+    QTest::newRow("import") << "import";
+}
+
+// Another program runs in the job's output directory (here: this test):
+// the run is refused with that program's process and touches nothing.
+void TestCli::unattendedRunsRefuseABusyOutputDirectory()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QString job = prepareDemo(dir.path());
+    QVERIFY(QFile::exists(job));
+    const QString out = dir.filePath("out");
+    const TOutputDirectoryLock otherRun(out);
+    const TRun r = run({command, job});
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("Output directory " + out + " is in use by another program (process "
+                            + QString::number(QCoreApplication::applicationPid()) + ")"),
+             qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(out + "/ParadoxDB/Interfaces.db"));
+    QVERIFY(!QFileInfo::exists(out + "/COB85/workinp"));
+    QVERIFY(!QFileInfo::exists(out + "/WSDLDir"));
+}
+
+// A job file whose output directory is relative: the run is refused and
+// nothing is made relative to the folder the tool runs in.
+void TestCli::reuseRefusesARelativeOutputDirectoryBeforeMakingAnything()
+{
+    QTemporaryDir dir;
+    const QString job = prepareDemo(dir.filePath("demo"));
+    QVERIFY(QFile::exists(job));
+    QStringList lines = TextFile::readLines(job);
+    int changed = 0;
+    for (QString &line : lines)
+        if (line.startsWith("frmQuenbarMain.FrameFindDirectoryOutputDir.Edit=")) {
+            line = "frmQuenbarMain.FrameFindDirectoryOutputDir.Edit=relout";
+            ++changed;
+        }
+    QCOMPARE(changed, 1);
+    TextFile::writeLines(job, lines);
+    QVERIFY(QDir().mkpath(dir.filePath("cwd")));
+    const TRun r = run({"reuse", job}, dir.filePath("cwd"));
+    QVERIFY(r.finished);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("Invalid output directory (No relative or UNC format path is allowed here)!"),
+             qPrintable(r.err));
+    QCOMPARE(QDir(dir.filePath("cwd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCli)
