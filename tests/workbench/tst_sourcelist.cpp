@@ -289,6 +289,7 @@ private slots:
     void addFolderFromDialog();
     void dropFiles();
     void shownText();
+    void linesAddedAfterTheRoot();
     void checkMarkSignal();
     void demoJob();
 };
@@ -1092,6 +1093,36 @@ void TestSourceList::shownText()
     f.sources->AppendItem({QStringLiteral("/elsewhere/c.csv"), true, true});
     QCOMPARE(f.sources->ShownPath(2), QStringLiteral("/elsewhere/c.csv"));
     QCOMPARE(f.sources->StatusTextAt(2), QString());
+}
+
+// As after the hand-off: the analyser's exports, outside the common root,
+// join a list whose root was taken before, and one replaces an older source.
+// The count shown is the number of lines, and every status text starts
+// behind the path drawn before it, within the list's extent.
+void TestSourceList::linesAddedAfterTheRoot()
+{
+    TFixture f;
+    for (const char *name : {"src/CUSTMAINT.csv", "src/RATECALC.csv", "src/ORDENTRY.csv"})
+        QVERIFY(f.sources->AddSourceFile(f.csv(QString::fromLatin1(name))));
+    f.sources->SetCommonRoot(f.path(QStringLiteral("src")));
+    f.sources->SetChecked(f.sources->RowOfPath(f.path(QStringLiteral("src/ORDENTRY.csv"))), false);
+    const QString exports = QStringLiteral("out/COB85/Exports/BATCH/");
+    QVERIFY(f.sources->RemoveSourceFile(f.path(QStringLiteral("src/RATECALC.csv"))));
+    for (const char *name : {"RATECALC/RATECALC.csv", "ORDBATCH/ORDBATCH.csv", "ORDRPT/ordrpt.csv"})
+        QVERIFY(f.sources->AddSourceFile(f.csv(exports + QString::fromLatin1(name))));
+    f.sources->RefreshSourceList();
+
+    QCOMPARE(f.sources->Count(), 5);
+    QCOMPARE(f.caption, QStringLiteral("Source files of the project (5)"));
+    for (int row = 0; row < f.sources->Count(); ++row) {
+        const QString shown = f.sources->ShownPath(row);
+        QVERIFY2(f.sources->StatusOffset(row) > widthOf(shown), qPrintable(shown));
+        QVERIFY2(f.sources->HorizontalExtent() >= f.sources->StatusOffset(row) + widthOf(f.sources->StatusTextAt(row)),
+                 qPrintable(shown));
+    }
+    // Ticked lines below the root keep their column behind the widest part below it.
+    QCOMPARE(f.sources->StatusOffset(f.sources->RowOfPath(f.path(QStringLiteral("src/CUSTMAINT.csv")))),
+             f.names->MaxLen() - f.sources->CommonRootWidth() + 7);
 }
 
 void TestSourceList::checkMarkSignal()

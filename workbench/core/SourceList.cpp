@@ -122,6 +122,7 @@ struct TSourceList::TBatch
         m_list.m_sorted = m_sortedAfter;
         if (m_list.m_sorted)
             m_list.sortLines();
+        emit m_list.GroupCaptionChanged(m_list.Count());
     }
     TBatch(const TBatch &) = delete;
     TBatch &operator=(const TBatch &) = delete;
@@ -261,6 +262,14 @@ TSourceList::TSourceList(const TSourceListHooks &hooks, TStringListHolder *names
     if (!m_statuses)
         m_statuses = new TStringListHolder(this);
     SetCommonRoot(QString());
+    // The group caption's count follows the lines however they change.
+    const auto countChanged = [this] {
+        if (m_batch == 0)
+            emit GroupCaptionChanged(Count());
+    };
+    connect(this, &QAbstractItemModel::rowsInserted, this, countChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, countChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, countChanged);
 }
 
 TSourceList::~TSourceList() = default;
@@ -459,6 +468,7 @@ bool TSourceList::addFile(const QString &path, int kind)
     const int width = textWidth(path);
     if (width > m_names->MaxLen())
         m_names->SetMaxLen(width);
+    widenExtent(path);
     return true;
 }
 
@@ -695,8 +705,19 @@ void TSourceList::SetCommonRoot(const QString &root)
     // Without a root the full path is drawn: nothing is cut off to make up for.
     m_rootWidth = root.isEmpty() ? 0 : textWidth(rootPrefix());
     m_names->SetMaxLen(widestPath());
-    m_extent = textWidth(QStringLiteral("<Proc><WSDL><xxx>")) + m_names->MaxLen() - m_rootWidth + 5;
+    m_extent = 0;
+    for (int row = 0; row < Count(); ++row)
+        widenExtent(PathAt(row));
+    if (Count() == 0)
+        widenExtent(QString());
     emit DrawingChanged();
+}
+
+void TSourceList::widenExtent(const QString &path)
+{
+    // Room for the status behind the part of the path drawn, the whole path when it lies outside the root.
+    const int cut = path.isEmpty() || belowRoot(path) || m_root.isEmpty() ? m_rootWidth : 0;
+    m_extent = std::max(m_extent, textWidth(QStringLiteral("<Proc><WSDL><xxx>")) + m_names->MaxLen() - cut + 5);
 }
 
 void TSourceList::CheckSourcesSelected()
@@ -827,16 +848,29 @@ QString TSourceList::StatusTextAt(int row) const
     return number >= 0 && number < m_statuses->count() ? m_statuses->get(number) : QString();
 }
 
+bool TSourceList::belowRoot(const QString &path) const
+{
+    if (m_root.isEmpty())
+        return false;
+    const QString prefix = rootPrefix();
+    return path.size() > prefix.size() && CodePage1250::sameText(QStringView(path).left(prefix.size()), prefix);
+}
+
 QString TSourceList::ShownPath(int row) const
 {
     const QString path = PathAt(row);
-    if (!CheckedAt(row) || m_root.isEmpty())
-        return path;
-    // Only a path that lies below the root loses its front part.
-    const QString prefix = rootPrefix();
-    if (path.size() > prefix.size() && CodePage1250::sameText(QStringView(path).left(prefix.size()), prefix))
-        return path.mid(m_rootPosition - 1);
-    return path;
+    // Only a ticked path that lies below the root loses its front part.
+    return CheckedAt(row) && belowRoot(path) ? path.mid(m_rootPosition - 1) : path;
+}
+
+int TSourceList::StatusOffset(int row) const
+{
+    const int widest = m_names->MaxLen();
+    if (!CheckedAt(row))
+        return widest + 2;
+    // A ticked line outside the root (an export added after the root was
+    // taken) is drawn whole: its status must not lie under its path.
+    return widest - (belowRoot(PathAt(row)) || m_root.isEmpty() ? m_rootWidth : 0) + 7;
 }
 
 QString TSourceList::rootPrefix() const

@@ -173,6 +173,9 @@ public:
     // shown for it.
     QString StatusTextAt(int row) const;
     QString ShownPath(int row) const;
+    // Where the status text of a line starts, in pixels from where its path
+    // starts: behind the widest part of a path that any line draws there.
+    int StatusOffset(int row) const;
 
 signals:
     // The common root field shows this text.
@@ -200,6 +203,10 @@ private:
     int widestPath() const;
     // The root with its trailing delimiter: what a path below it starts with.
     QString rootPrefix() const;
+    // The path starts with the common root (none: false).
+    bool belowRoot(const QString &path) const;
+    // The extent grows to hold the line of this path.
+    void widenExtent(const QString &path);
     QString listExtensions();
     void info(const QString &message);
     void allChanged();

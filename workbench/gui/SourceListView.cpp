@@ -44,10 +44,8 @@ void TSourceListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (!m_owner)
         return;
     const int row = index.row();
-    const bool checked = m_owner->CheckedAt(row);
     const int left = textLeft(opt);
-    const int widest = m_owner->Names()->MaxLen();
-    const int statusX = left + (checked ? widest - m_owner->CommonRootWidth() + 7 : widest + 2);
+    const int statusX = left + m_owner->StatusOffset(row);
 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (opt.state & QStyle::State_Active) ? QPalette::Normal
