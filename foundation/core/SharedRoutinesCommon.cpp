@@ -1061,6 +1061,19 @@ QDateTime FileModifiedTime(const QString &fileName)
     return fi.exists() ? fi.lastModified() : QDateTime();
 }
 
+QString ExistingFileAnyCase(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || fi.isFile())
+        return path.isEmpty() ? QString() : path;
+    const QDir folder = fi.dir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names)
+        if (name.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(name);
+    return QString();
+}
+
 bool FileHasAttribute(const QString &fileName, int attributes)
 {
     const QFileInfo fi(fileName);

@@ -138,6 +138,10 @@ QString StoredPathBelow(const QString &root, const QString &item);
 QString NormalizePath(const QString &path, QChar delimiter = QLatin1Char('/'));
 QString ResolvePath(const QString &path, const QString &baseFolder, QChar delimiter = QLatin1Char('/'));
 QDateTime FileModifiedTime(const QString &fileName);   // invalid when the file does not exist
+// The existing file that path names when its file name is compared without
+// regard to case (names built from user text differ in case only); the exact
+// name first; empty when there is none.
+QString ExistingFileAnyCase(const QString &path);
 enum TFileAttribute {
     faReadOnly = 0x01,
     faHidden = 0x02,

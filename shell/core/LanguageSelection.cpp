@@ -57,6 +57,9 @@ void TShellLanguage::SelectLanguage(const QString &buttonName, const QString &lo
     m_settings.SetActiveButton(name);
     try {
         selectSteps(name, loadSelection, loadSubFolder);
+        // The host opens the shell on this language next time.
+        if (m_job.Hosted() && m_job.Host())
+            m_job.Host()->ActiveLanguage = name;
     } catch (const EAbort &) {
         m_settings.SetButtonEnabled(name, false);
         if (OnButtonFailed)
@@ -105,18 +108,41 @@ void TShellLanguage::selectSteps(const QString &name, bool loadSelection, const 
         return;
     LoadDefinitions();
     m_reporter->ClearMessage();
+    bool reported = false;
 
     if (m_job.Hosted() && (!LanguagePageVisible || LanguagePageVisible()) && !m_job.ProductName().isEmpty()) {
         const QString jobFile = WithTrailingChar(m_job.ProjectFolder(), QLatin1Char('/'))
                                 + CapitalizeWords(m_job.ProductName()) + CapitalizeWords(m_job.SystemName())
                                 + CapitalizeWords(m_job.LanguageVersion()) + m_settings.Row().JobExtension;
-        if (QFileInfo(jobFile).isFile())
-            m_job.LoadJob(jobFile);
+        if (const QString existing = ExistingFileAnyCase(jobFile); !existing.isEmpty()) {
+            m_job.LoadJob(existing);   // names what is missing itself
+            reported = true;
+        }
         m_job.SetModifiedDirectly(false);
         if (m_job.OnShowNamesPage)
             m_job.OnShowNamesPage();
     }
     m_job.SetNeverSaved(true);
+    if (!reported)
+        ReportMissingFiles();
+}
+
+void TShellLanguage::ReportMissingFiles()
+{
+    // The programs' pickers and their captions (the definition files report themselves).
+    const std::pair<const TPickerState *, QString> pickers[] = {
+        {&m_pickers.Analyser, AnalyserCaption()},
+        {&m_pickers.WordScanner, QStringLiteral("Word scanner program")},
+        {&m_pickers.SearchProgram, QStringLiteral("Search program")},
+        {&m_pickers.TestDesigner, QStringLiteral("Test design generator program")},
+        {&m_pickers.Converter, QStringLiteral("Export file converter program")}};
+    QStringList missing;
+    for (const auto &[p, caption] : pickers)
+        if (p->Visible && !p->Valid && !p->Path.isEmpty())
+            missing << QStringLiteral("%1 is missing (looked for %2)").arg(caption, p->Path);
+    // A warning: the language stays chosen and every other one can still be chosen.
+    if (!missing.isEmpty())
+        m_reporter->ShowWarning(missing.join(QStringLiteral("; ")));
 }
 
 void TShellLanguage::newJobFolders(const QString &loadSubFolder)

@@ -72,6 +72,9 @@ public:
 
     // Fills the definition lists, weights and limits grid from the pickers' files.
     void LoadDefinitions();
+    // A warning naming every visible program picker whose program is missing
+    // and where it was looked for (after a selection and after a job was loaded).
+    void ReportMissingFiles();
 
     // ---- Helpers ----------------------------------------------------------------------
     // The file dialog filter (stored form "desc|pattern|...") of the

@@ -462,8 +462,10 @@ void TShellJob::LoadJob(const QString &file)
                 OnShowNamesPage();
         });
         const TScopeGuard loadModeOff([this] { m_loadMode = false; });
-        if (m_language)
+        if (m_language) {
             m_language->LoadDefinitions();
+            m_language->ReportMissingFiles();
+        }
     }
     if (failed)
         throw EAbort();

@@ -142,16 +142,19 @@ QString InitialJobPath(int kind, const QString &jobExtension, const TShellHost &
                && QFileInfo(path).isFile();
     };
     if (kind == 1 || kind == 2 || kind == 6) {
-        const QString path = FromStoredPath(kind == 6 ? host.HostJobPath6 : host.HostJobPath);
+        const QString path = ExistingFileAnyCase(FromStoredPath(kind == 6 ? host.HostJobPath6 : host.HostJobPath));
         if (isJob(path))
             return path;
     } else if (kind == 4 && !host.HostJobPath.isEmpty()) {
         const QFileInfo fi(FromStoredPath(host.HostJobPath));
         const QString base = fi.suffix().isEmpty() ? fi.filePath()
                                                    : fi.filePath().left(fi.filePath().size() - fi.suffix().size() - 1);
-        const QString path = base + jobExtension;
-        if (QFileInfo(path).isFile())
-            return path;
+        // The host builds the name from the version as the user wrote it, the
+        // shell saved it with capitalised words: the same job in another case.
+        // A version with a dot ("1.4") is no extension to replace.
+        for (const QString &candidate : {base + jobExtension, fi.filePath() + jobExtension})
+            if (const QString path = ExistingFileAnyCase(candidate); !path.isEmpty())
+                return path;
     }
     if (commandLine.HasProj && isJob(FromStoredPath(commandLine.Proj)))
         return FromStoredPath(commandLine.Proj);

@@ -13,6 +13,7 @@
 #include "MyStatusBar.h"
 #include "NamesDrag.h"
 #include "RadioGroup.h"
+#include "ScopeGuard.h"
 #include "SharedRoutinesCommon.h"
 #include "SourceColumns.h"
 #include "StreamToIni.h"
@@ -1365,6 +1366,10 @@ TPickers TfrmOstrinMain::validatePickers()
         {FrameFindexecScanner, &p.WordScanner}, {FrameFindexecTstDesign, &p.TestDesigner},
         {FrameFindexecSearch, &p.SearchProgram}, {FrameFindexecTstSpecTemplate, &p.TestSpecTemplate}};
     for (const auto &[frame, state] : pickers) {
+        // Checked without the user asking: a missing file is named on the
+        // status bar after the selection instead of greeting them with a file dialog.
+        const TScopeGuard ask([frame = frame, previous = frame->OnFind] { frame->OnFind = previous; });
+        frame->OnFind = [](QString &, const QString &) {};
         const bool ok = frame->Validate();
         state->Path = frame->Edit->text();
         state->Visible = !frame->isHidden();

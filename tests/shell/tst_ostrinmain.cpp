@@ -84,6 +84,8 @@ private slots:
     void batchCheckOnOpen();
     void hostedMode();
     void hostedShellEntry();
+    void hostedMissingAnalyser();
+    void hostedReopensItsJob();
 };
 
 namespace {
@@ -1532,6 +1534,73 @@ void TestOstrinMain::hostedShellEntry()
     QCOMPARE(caption, QString("Mireth main shell - Java 1 [AcmeStock1.4]"));
     QCOMPARE(host.ProjectSubVersion, QString("1.4"));
     QVERIFY(QFile::exists(t.jobsFolder() + "/AcmeStock1.4.jmrt"));
+}
+
+// A language whose programs are not installed greets nobody with a file
+// dialog: the status bar names each missing program and where it was looked
+// for, and another language can still be chosen.
+void TestOstrinMain::hostedMissingAnalyser()
+{
+    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
+    const QString analyser = t.programFolder() + "/JAV1ReDoc/JAV1ReDoc";
+    QVERIFY(QFile::remove(analyser));
+    Ostrin::TShellHost host;
+    host.ProductName = "ACME";
+    host.SystemName = "stock";
+    host.Version = "1.0";
+    host.OutputDirectory = t.outputRoot();
+    host.ProjectDirectory = t.jobsFolder();
+    host.ActiveLanguage = "RadioButtonJava1";
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    for (const TAskedDialog &d : t.dialogs().asked())
+        QVERIFY2(d.kind == TAskedDialog::Message, qPrintable(d.text));
+    QCOMPARE(w->windowTitle(), QString("Mireth main shell - Java 1"));
+    const QString shown = w->MyStB->LastMessage() + w->MyStB->Messages();
+    QVERIFY2(shown.contains("Java 1 program is missing (looked for " + analyser + ")"), qPrintable(shown));
+    QVERIFY2(shown.contains("Search program is missing (looked for " + t.programFolder() + "/Search/Search)"),
+             qPrintable(shown));
+    QVERIFY(w->MyStB->Severity() < 2);
+    QVERIFY(!w->ActRunAnal->isEnabled());
+    QVERIFY(w->languageButton("RadioButtonJava1")->isEnabled());
+    QVERIFY(w->languageButton("RadioButtonCob85")->isEnabled());
+
+    w->SelectLanguage("RadioButtonCob85");
+    QCOMPARE(w->windowTitle(), QString("Mireth main shell - COBOL 85"));
+    QVERIFY(w->ActRunAnal->isEnabled());
+    for (const TAskedDialog &d : t.dialogs().asked())
+        QVERIFY2(d.kind == TAskedDialog::Message, qPrintable(d.text));
+    QCOMPARE(host.ActiveLanguage, QString("RadioButtonCob85"));   // the host opens on it next time
+}
+
+// The workbench names the job after the version as the settings write it
+// ("IBM Enterprise"), the shell saved it with capitalised words: the shell
+// opens its job, on its language, whatever the host asked for.
+void TestOstrinMain::hostedReopensItsJob()
+{
+    TShellGuiTestBase t("Quenbar", 3, TShellGuiTestBase::exampleSettings("Quenbar_Mireth"));
+    Ostrin::TShellHost host;
+    host.ProductName = "Demo";
+    host.SystemName = "Legacy";
+    host.Version = "1.0";
+    host.OutputDirectory = t.outputRoot();
+    host.ProjectDirectory = t.outputRoot() + "/";
+    host.ActiveLanguage = "RadioButtonCob85";
+    QVERIFY(t.start(&host));
+    TfrmOstrinMain *w = t.window();
+    w->ActAddfiles->trigger();   // settles the job's name
+    QVERIFY(t.close());
+    QCOMPARE(host.SavedJobFile, t.outputRoot() + "/DemoLegacyIbm Enterprise.jmrt");
+    QCOMPARE(host.ProjectSubVersion, QString("IBM Enterprise"));
+
+    host.ActiveLanguage = "RadioButtonJava1";
+    host.HostJobPath = t.outputRoot() + "/DemoLegacy" + host.ProjectSubVersion;
+    t.dialogs().clearAsked();
+    QVERIFY(t.start(&host));
+    w = t.window();
+    QCOMPARE(w->windowTitle(), QString("Mireth main shell - COBOL 85 [DemoLegacyIbm Enterprise]"));
+    QCOMPARE(w->Job->ActiveButton(), QString("RadioButtonCob85"));
+    QVERIFY(t.dialogs().asked().isEmpty());
 }
 
 QTEST_MAIN(TestOstrinMain)

@@ -166,6 +166,16 @@ void TestShellKinds::initialJob()
     QCOMPARE(InitialJobPath(4, ".jmrt", host, {}), job);
     host.HostJobPath = dir.path() + "/Missing.jQuenbar";
     QCOMPARE(InitialJobPath(4, ".jmrt", host, {}), QString());
+    // The workbench hands over its job name and the version as chosen; the
+    // shell saved the version with capitalised words, a dotted version whole.
+    const QString saved = dir.path() + "/AcmeBillingIbm Enterprise.jmrt";
+    QVERIFY(writeBytes(saved, "StreamToIni.FileFormat=1\r\n"));
+    host.HostJobPath = dir.path() + "/AcmeBillingIBM Enterprise";
+    QCOMPARE(InitialJobPath(4, ".jmrt", host, {}), saved);
+    const QString dotted = dir.path() + "/AcmeStock1.4.jmrt";
+    QVERIFY(writeBytes(dotted, "StreamToIni.FileFormat=1\r\n"));
+    host.HostJobPath = dir.path() + "/AcmeStock1.4";
+    QCOMPARE(InitialJobPath(4, ".jmrt", host, {}), dotted);
     // Kinds 1, 2: the path itself, with the job extension in any case.
     host.HostJobPath = dir.path() + "/Other.JTST";
     QVERIFY(writeBytes(host.HostJobPath, ""));

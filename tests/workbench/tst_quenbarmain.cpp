@@ -26,13 +26,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -43,6 +46,7 @@ private slots:
     void startsWithSettings();
     void callMirethHandsOffAndTakesTheExport();
     void callMirethAnalysesByHand();
+    void callMirethReopensTheDemoJob();
     void startWithoutSettingsIsFatal();
     void startSelfCheck_data();
     void startSelfCheck();
@@ -59,6 +63,7 @@ private slots:
     void relativeFolderIsNotCreated();
     void namesDrop();
     void resetOutputQuestion();
+    void resetOutputKeepsJobFiles();
     void viewerPagesAndClose();
     void viewerContextMenu();
     void externalEditor();
@@ -72,6 +77,25 @@ static void setNames(TfrmQuenbarMain *w, const QString &product, const QString &
 {
     w->EditProductName->setText(product);
     w->EditSystemName->setText(system);
+}
+
+// Lays the demo out in folder; returns its workbench job file, empty on failure.
+static QString prepareDemo(const QString &folder)
+{
+    QProcess prepare;
+    prepare.start(QStringLiteral("sh"), {QStringLiteral(QUENBAR_EXAMPLES_DIR "/prepare-demo"), folder});
+    if (!prepare.waitForFinished(60000) || prepare.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(prepare.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last().trimmed();
+}
+
+static QSet<QString> filesBelow(const QString &folder)
+{
+    QSet<QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(it.next());
+    return files;
 }
 
 void TestQuenbarMain::startsWithSettings()
@@ -442,6 +466,53 @@ void TestQuenbarMain::resetOutputQuestion()
     QVERIFY(QFile::exists(out + "/ParadoxDB/Interfaces.db"));   // the repository starts again, empty
 }
 
+// On the demo layout: the results go, the job files of every kind stay
+// wherever they lie, and the question names exactly the files that go.
+void TestQuenbarMain::resetOutputKeepsJobFiles()
+{
+    QTemporaryDir demo;
+    const QString job = prepareDemo(demo.path());
+    QVERIFY2(QFile::exists(job), qPrintable(job));
+    const QString out = demo.filePath("out");
+    const QString shellJob = out + "/DemoLegacyIbm Enterprise.jmrt";
+    QVERIFY(QFile::exists(shellJob));
+    const QStringList jobFiles{shellJob, out + "/DemoLegacy.jQuenbar", out + "/COB85/Other.JMRT", out + "/WSDLDir/Audit.jtvl"};
+    const QStringList results{out + "/lastprc.xml", out + "/WSDLDir/CUSTMAINT.wsdl", out + "/COB85/ORDBATCH.met",
+                              out + "/DemoLegacy_run.log", out + "/workinp/CMP0001.CSV"};
+    for (const QString &file : jobFiles + results) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        if (!QFile::exists(file))
+            TextFile::writeText(file, "x");
+    }
+
+    TGuiTestBase t;
+    QVERIFY(t.start());
+    TfrmQuenbarMain *w = t.window();
+    w->LoadJob(job);
+    QCOMPARE(w->OutputDirectory(), out);
+    const QSet<QString> before = filesBelow(out);
+    t.dialogs().answerMessage(mbYes);
+    w->ActRestartProject->trigger();
+
+    for (const QString &file : jobFiles)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    for (const QString &file : results)
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    const QString question = t.dialogs().lastMessage().text;
+    QStringList listed = question.split("\r\n");
+    listed = listed.mid(listed.indexOf("Your files:") + 1);
+    listed.removeAll("...");
+    QVERIFY(!listed.isEmpty() && listed.size() <= 11);
+    QSet<QString> gone = before - filesBelow(out);
+    // The repository starts again at once: its files are listed but come back.
+    for (const QString &file : filesBelow(out + "/ParadoxDB"))
+        if (before.contains(file))
+            gone.insert(file);
+    QVERIFY2(question.contains(QString("You have  %1 files").arg(gone.size())), qPrintable(question));
+    for (const QString &file : listed)
+        QVERIFY2(gone.contains(file), qPrintable(file));
+}
+
 void TestQuenbarMain::viewerPagesAndClose()
 {
     TGuiTestBase t;
@@ -714,6 +785,75 @@ void TestQuenbarMain::callMirethAnalysesByHand()
     QCOMPARE(w->Job->QuenbarJobName(), QString("IBM Enterprise"));
     // The shell saved its job where the next hand-off looks for it.
     QVERIFY(QFile::exists(t.outputRoot() + "/DemoLegacyIbm Enterprise.jmrt"));
+}
+
+// The demo's hand-off: the shell greets with no file dialog although the
+// analysers are not installed here; the user chooses COBOL 85 once and its
+// job with the sources opens; the next hand-off opens on that job at once.
+// Afterwards the source list's caption counts its lines.
+void TestQuenbarMain::callMirethReopensTheDemoJob()
+{
+    QTemporaryDir demo;
+    const QString job = prepareDemo(demo.path());
+    QVERIFY2(QFile::exists(job), qPrintable(job));
+    TGuiTestBase t;
+    const QString bin = t.programFolder();
+    TextFile::writeLines(bin + "/Quenbar_Mireth.INI",
+                         TextFile::readLines(QStringLiteral(QUENBAR_EXAMPLES_DIR "/Tools/Maintain/Quenbar/Quenbar_Mireth.INI")));
+    // The languages' definitions as the build lays them out; no analyser program.
+    QVERIFY(QDir().mkpath(bin + "/COBReDoc"));
+    for (const QString folder : {"COB85ReDoc", "JAV1ReDoc"}) {
+        const QString definitions = QStringLiteral(QUENBAR_EXAMPLES_DIR "/Tools/Maintain/Quenbar/") + folder;
+        QVERIFY(QDir().mkpath(bin + '/' + folder));
+        for (const QString &name : QDir(definitions).entryList(QDir::Files))
+            QVERIFY(QFile::copy(definitions + '/' + name, bin + '/' + folder + '/' + name));
+    }
+    QVERIFY(t.start());
+    TfrmQuenbarMain *w = t.window();
+    w->LoadJob(job);
+    QCOMPARE(w->EditSystemName->text(), QString("Legacy"));
+
+    struct TSeen
+    {
+        QString title;
+        QString sources;
+        int rows = -1;
+    };
+    const auto handOff = [&](bool chooseCobol) {
+        TSeen seen;
+        QTimer::singleShot(500, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                auto *shell = qobject_cast<TfrmOstrinMain *>(top);
+                if (!shell || !shell->isVisible())
+                    continue;
+                if (chooseCobol)
+                    shell->SelectLanguage("RadioButtonCob85");
+                seen.title = shell->windowTitle();
+                seen.sources = shell->GroupBoxSelectedFiles->title();
+                seen.rows = shell->CheckListBoxSelectedFiles->model()->rowCount();
+                shell->close();
+            }
+        });
+        w->ActCallMireth->trigger();
+        return seen;
+    };
+    t.dialogs().clearAsked();
+    const TSeen first = handOff(true);
+    for (const TAskedDialog &d : t.dialogs().asked())
+        QVERIFY2(d.kind == TAskedDialog::Message, qPrintable(d.text));
+    QCOMPARE(first.rows, 7);
+    QVERIFY2(first.sources.startsWith("Source files of the project (7)"), qPrintable(first.sources));
+
+    // The analyser's export of the system joins the list after the next hand-off.
+    const QString exported = demo.filePath("out/COB85/Exports/Legacy.csv");
+    QVERIFY(QDir().mkpath(QFileInfo(exported).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(QUENBAR_EXAMPLES_DIR "/demo/sources/CUSTMAINT.csv"), exported));
+    const TSeen second = handOff(false);
+    QVERIFY2(second.title.startsWith("Mireth main shell - COBOL 85"), qPrintable(second.title));
+    QCOMPARE(second.rows, 7);
+    QVERIFY2(second.sources.startsWith("Source files of the project (7)"), qPrintable(second.sources));
+    QCOMPARE(w->Sources->Count(), 7);
+    QCOMPARE(w->GroupBoxSelectedFiles->title(), QString("Source files of the project (7)"));
 }
 
 QTEST_MAIN(TestQuenbarMain)

@@ -19,6 +19,8 @@ private slots:
     void outputDirectory_data();
     void outputDirectory();
     void removeFilesBelow();
+    void resetOutputFiles_data();
+    void resetOutputFiles();
 };
 
 void TestReuseJob::namesAndCaption()
@@ -101,6 +103,41 @@ void TestReuseJob::removeFilesBelow()
     QVERIFY(!QFile::exists(dir.filePath("s1/b.txt")));
     QCOMPARE(RemoveFilesBelow(dir.path(), 5, [](const QString &) { return true; }), 2);
     QVERIFY(!QFileInfo::exists(dir.filePath("s1")));   // emptied folders go
+}
+
+void TestReuseJob::resetOutputFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("parameter file") << "lastprc.xml" << true;
+    QTest::newRow("matches two masks") << "AbcDef_run.log" << true;
+    QTest::newRow("generated WSDL") << "ExportDir/Orders.wsdl" << true;
+    QTest::newRow("a result folder's file") << "COB85/ORDBATCH.met" << true;
+    QTest::newRow("staged input") << "workinp/sub/CMP0001.CSV" << true;
+    QTest::newRow("other staged file") << "workinp/sub/keep.txt" << false;
+    QTest::newRow("below the depth") << "COB85/Metrics/ORDBATCH.met" << false;
+    QTest::newRow("workbench job") << "AbcDef.jQuenbar" << false;
+    QTest::newRow("hosted shell's job") << "AbcDefIbm Enterprise.jmrt" << false;
+    QTest::newRow("shell job, other case") << "COB85/Other.JMRT" << false;
+    QTest::newRow("audit job in a result folder") << "WSDLDir/Audit.jtvl" << false;
+    QTest::newRow("test job") << "ParadoxDB/x.jtst" << false;
+    QTest::newRow("instrumentation job") << "y.jcvt" << false;
+    QTest::newRow("statistics job") << "z.JPELMAR" << false;
+}
+
+// Everything the reset takes is named once; job files of any kind never.
+void TestReuseJob::resetOutputFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, listed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    TextFile::writeText(path, "x");
+    const QStringList files = ResetOutputFiles(dir.path(), "abc", "def", "AbcDef", 0);
+    QCOMPARE(files.count(path), listed ? 1 : 0);
+    QCOMPARE(files.size(), listed ? 1 : 0);
+    QCOMPARE(IsJobFile(path), !listed && !file.contains("keep") && !file.contains("Metrics"));
 }
 
 QTEST_GUILESS_MAIN(TestReuseJob)

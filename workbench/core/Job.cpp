@@ -38,6 +38,8 @@ const QString kOutputFrame = QStringLiteral("FrameFindDirectoryOutputDir");
 const QString kSourceList = QStringLiteral("CheckListBoxSelectedFiles");
 const QString kNames = QStringLiteral("STLHCentral_Name");
 const QString kStatuses = QStringLiteral("STLHCentral_Other");
+// Per-user: the language button chosen in the hosted shell last.
+const QString kAnalysisLanguage = QStringLiteral("AnalysisLanguage");
 const QString kNewFileNames = QStringLiteral("NewFileNames");
 const QString kLongExtensions = QStringLiteral("Longextensions");
 
@@ -467,13 +469,24 @@ Ostrin::TShellHost TReuseJob::AnalysisHost(const QString &languageButton)
     const QString out = WithTrailingChar(m_outputDirectory, QLatin1Char('/'));
     Ostrin::TShellHost host;
     host.OutputDirectory = m_outputDirectory;
-    host.ActiveLanguage = languageButton;
+    host.ActiveLanguage = languageButton.isEmpty()
+                              ? ReadSetting(kAnalysisLanguage, QStringLiteral("RadioButtonJava1"))
+                              : languageButton;
     host.ProductName = m_product;
     host.SystemName = m_system;
     host.ProjectDirectory = out;
     host.Version = QStringLiteral("1.0");
     host.HostJobPath = out + DerivedJobName() + m_quenbarJobName;
+    // A shell that saves nothing leaves the name of its job as it was.
+    host.ProjectSubVersion = m_quenbarJobName;
     return host;
+}
+
+void TReuseJob::TakeAnalysisHost(const Ostrin::TShellHost &host)
+{
+    SetQuenbarJobName(host.ProjectSubVersion);
+    if (!host.ActiveLanguage.isEmpty())
+        WriteSetting(kAnalysisLanguage, host.ActiveLanguage);
 }
 
 QStringList TReuseJob::TakeAnalyserExports(const QString &shellOutputDirectory)

@@ -130,8 +130,13 @@ public:
     int RunUnattendedImport(TConverterRun &run);
     // ---- The analysis hand-off ----------------------------------------------------
     // What the hosted analysis shell is handed: the job's names and output
-    // directory, the language button, the project folder and its job's path.
-    Ostrin::TShellHost AnalysisHost(const QString &languageButton = QStringLiteral("RadioButtonJava1"));
+    // directory, the language button (empty: the one chosen in the shell
+    // last, "RadioButtonJava1" before any), the project folder, its job's
+    // path and the version that names that job.
+    Ostrin::TShellHost AnalysisHost(const QString &languageButton = QString());
+    // After the shell, with the workbench's per-user settings in place: the
+    // version naming the shell's job and the language chosen last are kept.
+    void TakeAnalysisHost(const Ostrin::TShellHost &host);
     // After the shell: its export of interfaces (shellOutput + "/Exports/" +
     // system + ".csv") joins the source list; without it each program's
     // export below "Exports" does. Returns the files that joined.

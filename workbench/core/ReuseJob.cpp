@@ -1,11 +1,15 @@
 #include "ReuseJob.h"
 
+#include "FolderGuard.h"
 #include "SharedRoutinesCommon.h"
+#include "ShellKinds.h"
 #include "StreamToIniCore.h"
+#include "WorkbenchRow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace ReuseJob {
 
@@ -95,18 +99,44 @@ QString LastOutputDirFor(const QString &outputDir)
     return parent.contains(u'/') ? parent : outputDir;
 }
 
+bool IsJobFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QuenbarRow().JobExtension, Qt::CaseInsensitive))
+        return true;
+    for (const Ostrin::TAnalTypeConstants &row : Ostrin::KindTable())
+        if (!row.JobExtension.isEmpty() && name.endsWith(row.JobExtension, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QStringList ResetOutputFiles(const QString &outputDir, const QString &product, const QString &system,
                              const QString &jobName, int maxDirDepth)
 {
     const int depth = maxDirDepth == 99 ? 1 : maxDirDepth;
-    QStringList files;
+    QStringList found;
     for (const QString &mask : {QStringLiteral("last*"), product, system, jobName + QStringLiteral("_*"),
                                 jobName + QStringLiteral("*")})
         if (!mask.isEmpty() && mask != QLatin1String("_*") && mask != QLatin1String("*"))
-            FindFiles(outputDir, QString(), mask, 1, files, QStringLiteral("*.*"));
-    FindFiles(outputDir, QString(), QString(), 1, files, QStringLiteral(".wsdl"));
+            FindFiles(outputDir, QString(), mask, 1, found, QStringLiteral("*.*"));
+    FindFiles(outputDir, QString(), QString(), 1, found, QStringLiteral(".wsdl"));
     for (const QString &sub : {QStringLiteral("WSDLDir"), QStringLiteral("ExportDir"), QStringLiteral("ParadoxDB")})
-        FindFiles(outputDir, sub, QString(), depth + 1, files, QStringLiteral("*.*"));
+        FindFiles(outputDir, sub, QString(), depth + 1, found, QStringLiteral("*.*"));
+    // What the clean-up below the output directory and in the staging folder takes besides.
+    found += FilesBelow(outputDir, depth + 2, [](const QString &) { return true; });
+    found += FilesBelow(StagingDirOf(outputDir), depth + 2, [](const QString &path) {
+        return IsNumberedConverterFile(QFileInfo(path).fileName());
+    });
+    QStringList files;
+    QSet<QString> seen;
+    for (const QString &path : std::as_const(found)) {
+        const QString key = QFileInfo(path).absoluteFilePath();
+        if (IsJobFile(path) || !QFileInfo(path).isFile() || seen.contains(key)
+            || QFileInfo(path).fileName() == TOutputDirectoryLock::LockFileName())
+            continue;
+        seen.insert(key);
+        files << path;
+    }
     return files;
 }
 
@@ -150,6 +180,22 @@ int RemoveFilesBelow(const QString &folder, int depth, const std::function<bool(
         }
     }
     return removed;
+}
+
+QStringList FilesBelow(const QString &folder, int depth, const std::function<bool(const QString &path)> &accept)
+{
+    QStringList files;
+    if (depth == 0 || folder.isEmpty())
+        return files;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
+                                                              | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : entries) {
+        if (fi.isDir() && !fi.isSymLink())
+            files += FilesBelow(fi.absoluteFilePath(), depth - 1, accept);
+        else if (!fi.isDir() && accept(fi.absoluteFilePath()))
+            files << fi.absoluteFilePath();
+    }
+    return files;
 }
 
 } // namespace ReuseJob

@@ -62,7 +62,13 @@ QString NormalizeOutputDirectory(const QString &text);
 // The folder remembered as "LastOutputDir" for a saved job.
 QString LastOutputDirFor(const QString &outputDir);
 
-// The files Reset output names in its question, in its order.
+// A job file of any kind: the workbench's extension or one of the shell
+// kinds' (any case). A reset leaves them wherever they lie.
+bool IsJobFile(const QString &path);
+// Every file Reset output deletes, in the order its question names them:
+// the files of its masks, the WSDL documents and the result folders' files,
+// then the other files below the output directory (depth + 2) and the
+// numbered staged inputs; each once, and never a job file.
 QStringList ResetOutputFiles(const QString &outputDir, const QString &product, const QString &system,
                              const QString &jobName, int maxDirDepth);
 QString ResetOutputQuestion(const QStringList &files);
@@ -73,5 +79,7 @@ bool IsNumberedConverterFile(const QString &fileName);
 // predicate accepts (given the full path), removing each folder that becomes empty; returns the
 // number deleted. Linked folders are not followed.
 int RemoveFilesBelow(const QString &folder, int depth, const std::function<bool(const QString &path)> &accept);
+// The files RemoveFilesBelow would visit and the predicate accepts, without deleting any.
+QStringList FilesBelow(const QString &folder, int depth, const std::function<bool(const QString &path)> &accept);
 
 } // namespace ReuseJob

@@ -1160,13 +1160,16 @@ void TfrmQuenbarMain::ActCallMirethExecute()
 
     Ostrin::TShellHost host = Job->AnalysisHost();
     RunHostedShell(host, 3, this, m_programPath);
+    // What is kept of the shell goes to the workbench's own per-user settings.
+    SetSettingsProgram(Row.AppName + QStringLiteral(" Shell"));
+    SetSettingsSection(QStringLiteral("Parameters"));
 
     const QString projectDirectory = Job->ProjectDirectory();
     LoadJob(temp);
     SetProjectFolder(projectDirectory);
     QFile::remove(temp);
     SetModified(true);
-    Job->SetQuenbarJobName(host.ProjectSubVersion);
+    Job->TakeAnalysisHost(host);
 
     // The shell's output directory: a language folder below ours.
     Job->TakeAnalyserExports(host.OutputDirectory);
@@ -1215,22 +1218,14 @@ void TfrmQuenbarMain::ActRestartProjectExecute()
         if (m_progress)
             m_progress->StepProgress();
     };
-    // The job file itself is the user's: a job kept inside its output directory survives the reset.
-    const QString jobFile = QFileInfo(ResolvePath(Job->JobName() + Row.JobExtension, Job->ProjectDirectory())).absoluteFilePath();
-    const auto notJobFile = [jobFile](const QString &path) {
-        const QFileInfo file(path);
-        return file.absoluteFilePath() != jobFile && file.fileName() != TOutputDirectoryLock::LockFileName();
-    };
+    // Exactly the files the question named go; job files and the run lock were never among them.
     for (const QString &f : files) {
-        if (notJobFile(f))
-            QFile::remove(f);
+        QFile::remove(f);
         step();
     }
-    ReuseJob::RemoveFilesBelow(out, depth + 2, notJobFile);
+    // Folders the deletion emptied go too (the staging folder lies one level deeper).
+    ReuseJob::RemoveFilesBelow(out, depth + 3, [](const QString &) { return false; });
     step();
-    ReuseJob::RemoveFilesBelow(ReuseJob::StagingDirOf(out), depth + 2, [](const QString &path) {
-        return ReuseJob::IsNumberedConverterFile(QFileInfo(path).fileName());
-    });
     step();
     QDir().mkpath(out);
     step();
