@@ -790,33 +790,43 @@ struct Parser
                                       "CANCEL", "STOP", "EXIT", "GOBACK", "CONTINUE", "EXHIBIT"};
         // Verbs whose receiving operands follow one of these words; other
         // verbs (INITIALIZE, ACCEPT, SET, INSPECT, ...) may store into any.
-        static const QHash<QString, QStringList> after{
-            {QStringLiteral("MOVE"), {QStringLiteral("TO")}},
-            {QStringLiteral("ADD"), {QStringLiteral("TO"), QStringLiteral("GIVING")}},
-            {QStringLiteral("SUBTRACT"), {QStringLiteral("FROM"), QStringLiteral("GIVING")}},
-            {QStringLiteral("MULTIPLY"), {QStringLiteral("BY"), QStringLiteral("GIVING")}},
-            {QStringLiteral("DIVIDE"), {QStringLiteral("INTO"), QStringLiteral("BY"), QStringLiteral("GIVING"),
-                                        QStringLiteral("REMAINDER")}},
-            {QStringLiteral("READ"), {QStringLiteral("INTO")}},
-            {QStringLiteral("RETURN"), {QStringLiteral("INTO")}},
-            {QStringLiteral("STRING"), {QStringLiteral("INTO")}},
-            {QStringLiteral("UNSTRING"), {QStringLiteral("INTO")}},
-            {QStringLiteral("CALL"), {QStringLiteral("USING"), QStringLiteral("RETURNING")}},
+        // Arithmetic without GIVING also uses the value it changes (the
+        // updated operand follows the first word).
+        struct Receiving
+        {
+            const char *verb;
+            const char *markers[4];   // the first ones, the rest null
+            bool updates;
+        };
+        static const Receiving receivingVerbs[] = {
+            {"MOVE", {"TO"}, false},
+            {"ADD", {"TO", "GIVING"}, true},
+            {"SUBTRACT", {"FROM", "GIVING"}, true},
+            {"MULTIPLY", {"BY", "GIVING"}, true},
+            {"DIVIDE", {"INTO", "BY", "GIVING", "REMAINDER"}, true},
+            {"READ", {"INTO"}, false},
+            {"RETURN", {"INTO"}, false},
+            {"STRING", {"INTO"}, false},
+            {"UNSTRING", {"INTO"}, false},
+            {"CALL", {"USING", "RETURNING"}, false},
         };
         if (readOnly.contains(verb))
             return;
-        // Arithmetic without GIVING also uses the value it changes.
-        static const QHash<QString, QString> updated{{QStringLiteral("ADD"), QStringLiteral("TO")},
-                                                     {QStringLiteral("SUBTRACT"), QStringLiteral("FROM")},
-                                                     {QStringLiteral("MULTIPLY"), QStringLiteral("BY")},
-                                                     {QStringLiteral("DIVIDE"), QStringLiteral("INTO")}};
-        const auto update = updated.constFind(verb);
+        const Receiving *markers = nullptr;
+        for (const Receiving &r : receivingVerbs)
+            if (verb == QLatin1String(r.verb))
+                markers = &r;
+        const auto isMarker = [markers](const QString &w) {
+            for (const char *m : markers->markers)
+                if (m && w == QLatin1String(m))
+                    return true;
+            return false;
+        };
         bool giving = false;
         for (size_t k = from; k < to && !giving; ++k)
             giving = t[k].is("GIVING");
-        const auto markers = after.constFind(verb);
         const bool compute = verb == QLatin1String("COMPUTE");
-        bool receiving = markers == after.constEnd();
+        bool receiving = !markers;
         bool updating = false;
         std::vector<size_t> receivers;
         for (size_t k = from; k < to; ++k) {
@@ -825,9 +835,9 @@ struct Parser
                 return;
             if (tok.kind != Tok::Word)
                 continue;
-            if (markers != after.constEnd() && markers->contains(tok.text)) {
+            if (markers && isMarker(tok.text)) {
                 receiving = true;
-                updating = update != updated.constEnd() && !giving && tok.text == update.value();
+                updating = markers->updates && !giving && tok.text == QLatin1String(markers->markers[0]);
                 continue;
             }
             // A qualifier names the group, not what is stored ("COUNT IN" does).
