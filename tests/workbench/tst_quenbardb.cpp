@@ -2,6 +2,8 @@
 #include "Errors.h"
 #include "QuenbarDB.h"
 #include "TestFiles.h"
+#include "WsdlImport.h"
+#include "WsdlTestDocuments.h"
 #include "core/TestReporter.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cstdio>
@@ -141,6 +144,44 @@ int holdRepository(const QString &folder)
     return 0;
 }
 
+// The header's change counter and "user_version": equal when the program
+// left the file stamped as checked.
+QPair<quint32, quint32> headerCounters(const QString &file)
+{
+    const QByteArray header = fileBytes(file).left(100);
+    if (header.size() < 100)
+        return {0, 1};
+    return {qFromBigEndian<quint32>(header.constData() + 24), qFromBigEndian<quint32>(header.constData() + 60)};
+}
+
+bool stampedAsChecked(const QString &file)
+{
+    const QPair<quint32, quint32> c = headerCounters(file);
+    return c.first == c.second;
+}
+
+// Statements run by another program on a connection of its own; the first
+// failure's text, empty when all ran.
+QString otherProgram(const QString &file, const QStringList &statements)
+{
+    const QString name = QStringLiteral("otherProgram");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (!db.open())
+            error = db.lastError().text();
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            if (error.isEmpty() && !q.exec(sql))
+                error = sql + QStringLiteral(": ") + q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
 } // namespace
 
 class TestQuenbarDB : public QObject
@@ -167,6 +208,9 @@ private slots:
     void repositoryFolderLinkedOutIsRefused();
     void killedProcessLeavesConsistentFile();
     void sqliteShellReadsAndWrites();
+    void otherProgramsRowsAreFoldedAgain_data();
+    void otherProgramsRowsAreFoldedAgain();
+    void ownWritesKeepFoldsCurrent();
     void runOfImportsEndsOnRollbackJournal_data();
     void runOfImportsEndsOnRollbackJournal();
     void levelGraf_data();
@@ -788,6 +832,124 @@ void TestQuenbarDB::sqliteShellReadsAndWrites()
     QCOMPARE(rowCount(dm, QStringLiteral("Interfaces")), 1);
 }
 
+void TestQuenbarDB::otherProgramsRowsAreFoldedAgain_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("foldQuery");
+    QTest::addColumn<QString>("fold");
+    QTest::newRow("name changed") << QStringList{QString::fromUtf8("update Interfaces set Name = 'Árvíztűrő'")}
+                                  << "select NameFold from Interfaces where Kulcs = 1" << QString::fromUtf8("ÁRVÍZTŰRŐ");
+    QTest::newRow("row added without its fold")
+        << QStringList{QString::fromUtf8("insert into Operations (Kulcs, InterfacesKulcs, OperationsKulcs, UpPointer, "
+                                         "Name) values (2, 1, 2, 1, 'ügyfél')")}
+        << "select NameFold from Operations where Kulcs = 2" << QString::fromUtf8("ÜGYFÉL");
+    QTest::newRow("through a write-ahead log and back")
+        << QStringList{QStringLiteral("PRAGMA journal_mode = WAL"),
+                       QString::fromUtf8("update Parameters set Name = 'körte' where Kulcs = 1"),
+                       QStringLiteral("PRAGMA journal_mode = DELETE")}
+        << "select NameFold from Parameters where Kulcs = 1" << QString::fromUtf8("KÖRTE");
+    QTest::newRow("write-ahead log left on")
+        << QStringList{QStringLiteral("PRAGMA journal_mode = WAL"),
+                       QString::fromUtf8("update InputsOutputs set Name = 'bemenő' where Kulcs = 1")}
+        << "select NameFold from InputsOutputs where Kulcs = 1" << QString::fromUtf8("BEMENŐ");
+    QTest::newRow("duplicate group renamed") << QStringList{QString::fromUtf8("update XDuplis set OwnName = 'szilva'")}
+                                             << "select OwnNameFold from XDuplis where Kulcs = 1"
+                                             << QString::fromUtf8("SZILVA");
+    // A program that keeps the header's user version as it found it.
+    QTest::newRow("stamp written back")
+        << QStringList{QStringLiteral("BEGIN"), QString::fromUtf8("update Interfaces set Name = 'ág'"),
+                       QStringLiteral("PRAGMA user_version = %stamp"), QStringLiteral("COMMIT")}
+        << "select NameFold from Interfaces where Kulcs = 1" << QString::fromUtf8("ÁG");
+}
+
+void TestQuenbarDB::otherProgramsRowsAreFoldedAgain()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, foldQuery);
+    QFETCH(QString, fold);
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("Interfaces.db"));
+    TDM dm;
+    openWithOneMessage(dm, tmp.path());
+    QString qualifier = QStringLiteral("M");
+    addParameter(dm, QStringLiteral("alma"), QStringLiteral("string"), true, 1, qualifier);
+    dm.CloseRepository();
+    QVERIFY(stampedAsChecked(file));
+
+    statements.replaceInStrings(QStringLiteral("%stamp"), QString::number(qint32(headerCounters(file).second)));
+    QCOMPARE(otherProgram(file, statements), QString());
+    QVERIFY(!stampedAsChecked(file));
+    dm.OpenRepository(tmp.path(), false);
+    QCOMPARE(valueOf(dm, foldQuery).toString(), fold);
+    dm.CloseRepository();
+    QVERIFY(stampedAsChecked(file)); // checked now, and left so
+}
+
+void TestQuenbarDB::ownWritesKeepFoldsCurrent()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath(QStringLiteral("out/ParadoxDB"));
+    const QString file = QDir(folder).filePath(QStringLiteral("Interfaces.db"));
+    TDM dm;
+    dm.OpenRepository(folder, false);
+    addInterface(dm, QString::fromUtf8("éva"), QStringLiteral("eva"));
+    addOperation(dm, QString::fromUtf8("öt"));
+    addMessage(dm, QStringLiteral("input"), QString::fromUtf8("ügy"));
+    QString qualifier = QString::fromUtf8("ügy");
+    const qint64 first = addParameter(dm, QString::fromUtf8("árvíz"), QStringLiteral("string"), true, 1, qualifier);
+    addParameter(dm, QString::fromUtf8("ÁRVÍZ"), QStringLiteral("string"), true, 1, qualifier);
+    // An edit renames the duplicate too.
+    QVERIFY(dm.TableParameters().Locate(first));
+    dm.TableParameters().Edit();
+    dm.TableParameters().SetFieldValue(QStringLiteral("Name"), QString::fromUtf8("tűzoltó"));
+    dm.TableParameters().Post();
+    // The import writes through its own lean path.
+    TWsdlImporter importer(dm, tmp.filePath(QStringLiteral("out")));
+    importer.ImportWsdlFile(writeFile(
+        tmp.filePath(QStringLiteral("kert.wsdl")),
+        wsdl(QString(), QString::fromUtf8("  <wsdl:message name=\"Kérés\"><wsdl:part name=\"név\" type=\"xsd:string\"/>"
+                                          "</wsdl:message>"),
+             QString::fromUtf8("<wsdl:operation name=\"Ültet\"><wsdl:input message=\"tns:Kérés\"/></wsdl:operation>"))));
+
+    // Every fold is the code page upper case of its field, without any open since.
+    int compared = 0;
+    for (const TRepositoryTableDef &table : RepositorySchema::Tables())
+        for (const TRepositoryField &f : table.fields) {
+            if (!f.folded)
+                continue;
+            QSqlQuery q = dm.QWork();
+            QVERIFY(q.exec(QStringLiteral("select Kulcs, %1, %2 from %3")
+                               .arg(f.name, RepositorySchema::FoldColumn(f.name), table.name)));
+            while (q.next()) {
+                QCOMPARE(q.value(2).toString(), RepositorySchema::Fold(q.value(1).toString(), f.size));
+                ++compared;
+            }
+        }
+    QCOMPARE(compared, 2 + 2 + 2 + 3 + 2 * 2); // interfaces, operations, messages, parameters; groups twice
+    QCOMPARE(valueOf(dm, QStringLiteral("select count(*) from Parameters where NameFold = '%1'")
+                             .arg(QString::fromUtf8("TŰZOLTÓ"))).toInt(), 2);
+    dm.CloseRepository();
+    QVERIFY(stampedAsChecked(file));
+
+    // A session that only reads leaves the file as it was.
+    const QByteArray before = fileBytes(file);
+    dm.OpenRepository(folder, false);
+    QVERIFY(dm.TableInterfaces().LocateByName(QString::fromUtf8("ÉVA")));
+    dm.CloseRepository();
+    QCOMPARE(fileBytes(file), before);
+
+    // A stamped file is taken as the program left it: opening it reads no
+    // row, so even a fold planted under a stamp made to look valid stays.
+    const quint32 counter = headerCounters(file).first;
+    QCOMPARE(otherProgram(file, {QStringLiteral("BEGIN"), QStringLiteral("update Interfaces set NameFold = 'PLANTED'"),
+                                 QStringLiteral("PRAGMA user_version = %1").arg(qint32(counter + 1)),
+                                 QStringLiteral("COMMIT")}),
+             QString());
+    QVERIFY(stampedAsChecked(file));
+    dm.OpenRepository(folder, false);
+    QCOMPARE(valueOf(dm, QStringLiteral("select NameFold from Interfaces")).toString(), QStringLiteral("PLANTED"));
+}
+
 void TestQuenbarDB::runOfImportsEndsOnRollbackJournal_data()
 {
     QTest::addColumn<bool>("openedDuringRun");
@@ -824,11 +986,13 @@ void TestQuenbarDB::runOfImportsEndsOnRollbackJournal()
         QCOMPARE(valueOf(dm, QStringLiteral("PRAGMA synchronous")).toInt(), 2); // every commit synced again
         dm.CloseRepository();
     }
-    // The log is written back and gone; the header asks for no log.
+    // The log is written back and gone; the header asks for no log, and the
+    // next open need not check the file.
     QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
     const QByteArray header = fileBytes(file).left(20);
     QCOMPARE(int(header[18]), 1);
     QCOMPARE(int(header[19]), 1);
+    QVERIFY(stampedAsChecked(file));
     dm.SetBulkWrites(false);
     dm.OpenRepository(tmp.path(), false);
     QCOMPARE(rowCount(dm, QStringLiteral("Operations")), 1);

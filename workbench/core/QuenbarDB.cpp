@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -213,17 +214,12 @@ bool TDM::OpenRepository(const QString &folder, bool reset)
 
     m_folder = dir;
     try {
-        const QString file = DatabaseFile();
-        const QByteArray stamp = fileStamp(file);
-        m_fileAsLeft = !stamp.isEmpty() && stamp == m_leftStamp
-                         && QFileInfo(file).canonicalFilePath() == m_leftFile;
-        openConnection(file);
+        openConnection(DatabaseFile());
         createTables();
         applyJournalMode(m_bulkWrites); // also takes back a log a crash left
         openTables();
-        m_fileAsLeft = false;
-        m_dataVersion = dataVersion();
     } catch (const EDatabaseError &e) {
+        m_dataVersion = -1; // a file that failed its checks is left unstamped
         closeTables();
         closeConnection();
         m_folder.clear();
@@ -248,6 +244,9 @@ void TDM::openConnection(const QString &file)
 
 void TDM::createTables()
 {
+    // The transaction's read lock keeps other writers out from the check of
+    // the stamp to the last statement here.
+    TRepositoryTransaction tx(*this);
     // The first read fails on a file that is no database, before anything is written.
     qint64 applicationId = 0;
     {
@@ -255,10 +254,13 @@ void TDM::createTables()
         if (q.next())
             applicationId = q.value(0).toLongLong();
     }
-    // Unchanged since the module checked it and closed it: tables, indexes
-    // and folds are as it left them.
-    if (m_fileAsLeft && applicationId == ApplicationId)
+    m_dataVersion = dataVersion();
+    // Nobody wrote since the module checked and left it: tables, indexes
+    // and folds are as it left them, and no row needs reading.
+    if (applicationId == ApplicationId && stampIsCurrent(DatabaseFile())) {
+        tx.Commit();
         return;
+    }
     QStringList existing;
     {
         QSqlQuery q = exec(QStringLiteral("select name from sqlite_master where type = 'table'"));
@@ -277,7 +279,6 @@ void TDM::createTables()
         throw EDatabaseError(QStringLiteral("File ") + DatabaseFile()
                              + QStringLiteral(" is not an interface repository"));
 
-    TRepositoryTransaction tx(*this);
     for (const TRepositoryTableDef &table : RepositorySchema::Tables()) {
         const bool present = tableExists(table.name);
         if (present) {
@@ -306,6 +307,7 @@ void TDM::createTables()
 }
 
 // Rows written by other tools may carry a stale fold; lookups rely on it.
+// Only a file not stamped as checked is read here.
 void TDM::resyncFolds(const TRepositoryTableDef &table)
 {
     std::vector<const TRepositoryField *> folded;
@@ -338,34 +340,58 @@ void TDM::resyncFolds(const TRepositoryTableDef &table)
             }
         }
     }
+    if (updates.empty())
+        return;
+    QSqlQuery u(database());
+    prepare(u, QStringLiteral("update ") + table.name + QStringLiteral(" set ") + assignments.join(QStringLiteral(", "))
+                   + QStringLiteral(" where Kulcs = ?"));
     for (const QVariantList &values : updates) {
-        QSqlQuery u(database());
-        prepare(u, QStringLiteral("update ") + table.name + QStringLiteral(" set ")
-                       + assignments.join(QStringLiteral(", ")) + QStringLiteral(" where Kulcs = ?"));
         for (const QVariant &v : values)
             u.addBindValue(v);
         execPrepared(u);
     }
 }
 
-QByteArray TDM::fileStamp(const QString &file)
+std::optional<TDM::TFileCounters> TDM::fileCounters(const QString &file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
+        return std::nullopt;
     const QByteArray header = f.read(100);
     f.close();
     if (header.size() < 100 || !header.startsWith("SQLite format 3"))
-        return QByteArray();
-    // Only with the rollback journal does every commit count in the header;
-    // a journal left behind is a commit that did not finish.
-    if (header[18] != 1 || header[19] != 1 || QFileInfo::exists(file + QStringLiteral("-journal"))
-        || QFileInfo::exists(file + QStringLiteral("-wal")))
-        return QByteArray();
-    const QFileInfo info(file);
-    // Change counter, page count, the counter the version belongs to.
-    return header.mid(24, 8) + header.mid(92, 4) + ':' + QByteArray::number(info.size()) + ':'
-           + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+        return std::nullopt;
+    // Only with the rollback journal does every commit count in the header.
+    if (header[18] != 1 || header[19] != 1)
+        return std::nullopt;
+    const auto word = [&header](int offset) { return qFromBigEndian<quint32>(header.constData() + offset); };
+    return TFileCounters{word(24), word(60)};
+}
+
+bool TDM::stampIsCurrent(const QString &file)
+{
+    const std::optional<TFileCounters> counters = fileCounters(file);
+    return counters && counters->changes == counters->userVersion;
+}
+
+// The stamp is "user_version" equal to the header's change counter: the
+// stamping commit sets it to the count that commit itself makes. Every later
+// commit of any program moves the counter on (a switch to a write-ahead log
+// and back counts too), so an equal pair at the next open means nobody
+// wrote since. Only called when this connection alone wrote since its open,
+// which left tables, indexes and folds checked and kept. A stamp that fails
+// stays stale: the next open checks the file.
+void TDM::stampAsChecked(const QString &file)
+{
+    try {
+        exec(QStringLiteral("BEGIN IMMEDIATE")); // no other writer until the commit
+        const std::optional<TFileCounters> counters = fileCounters(file);
+        if (counters && counters->changes != counters->userVersion)
+            exec(QStringLiteral("PRAGMA user_version = %1").arg(qint32(counters->changes + 1)));
+        exec(QStringLiteral("COMMIT"));
+    } catch (const EDatabaseError &) {
+        QSqlQuery(database()).exec(QStringLiteral("ROLLBACK"));
+    }
 }
 
 void TDM::SetBulkWrites(bool on)
@@ -392,6 +418,10 @@ void TDM::applyJournalMode(bool bulk)
     };
     const QString wal = QStringLiteral("wal");
     QString mode = journalMode(QStringLiteral("PRAGMA journal_mode"));
+    // A switch makes SQLite read the file afresh, which counts as a change
+    // of its data version: the version is taken again, unless another
+    // writer had changed it already.
+    const bool unchanged = m_dataVersion >= 0 && dataVersion() == m_dataVersion;
     if (bulk) {
         if (mode != wal)
             mode = journalMode(QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -405,6 +435,8 @@ void TDM::applyJournalMode(bool bulk)
             mode = journalMode(QStringLiteral("PRAGMA journal_mode = DELETE"));
     }
     m_walActive = mode == wal;
+    if (unchanged)
+        m_dataVersion = dataVersion();
 }
 
 qint64 TDM::dataVersion() const
@@ -416,27 +448,22 @@ qint64 TDM::dataVersion() const
 void TDM::closeConnection()
 {
     QSqlDatabase db = database();
-    QString file;
-    bool asLeft = false;
     // The kept statements go first: they would hold the file against the
     // switch of its journal and against the close.
     m_statements.clear();
     if (db.isOpen()) {
-        file = db.databaseName();
         // Schema and folds are kept by every write of the module; another
         // connection's commit meanwhile may have changed them.
         try {
             if (m_walActive && m_txDepth == 0)
                 applyJournalMode(false); // the file is left with its rollback journal
-            asLeft = m_dataVersion >= 0 && dataVersion() == m_dataVersion;
+            if (m_txDepth == 0 && !m_walActive && m_dataVersion >= 0 && dataVersion() == m_dataVersion)
+                stampAsChecked(db.databaseName());
         } catch (const EDatabaseError &) {
-            asLeft = false;
+            // Left unstamped: the next open checks the file.
         }
         db.close(); // an open transaction is rolled back by SQLite
     }
-    m_leftStamp = asLeft ? fileStamp(file) : QByteArray();
-    m_leftFile = asLeft ? QFileInfo(file).canonicalFilePath() : QString();
-    m_fileAsLeft = false;
     m_dataVersion = -1;
     m_txDepth = 0;
     m_txDirty = false;

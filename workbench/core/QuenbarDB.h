@@ -8,7 +8,11 @@
 // function appears in its schema, so the sqlite3 shell reads and writes it.
 // Case-insensitive lookups go through fold columns the module keeps itself
 // (field name + "Fold", the code page 1250 upper case of the field) and
-// indexes with SQLite's built-in collation.
+// indexes with SQLite's built-in collation. Every write of the module keeps
+// them current; when it closes a file nobody else wrote meanwhile, it stamps
+// the header ("user_version" equal to the change counter), and an open of a
+// file still so stamped reads no row. Any other program's commit moves the
+// counter on, so its rows are folded again at the next open.
 //
 // The table definitions, the table cursor and the transaction and bulk
 // write helpers have files of their own; this header brings them all.
@@ -26,6 +30,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IReporter;
@@ -118,7 +123,17 @@ private:
     void openConnection(const QString &file);
     void createTables();
     void resyncFolds(const TRepositoryTableDef &table);
-    static QByteArray fileStamp(const QString &file);
+    // The header's change counter and "user_version", as the disk holds
+    // them; nothing for a file that is no SQLite database or keeps a
+    // write-ahead log (whose commits need not count in the header).
+    struct TFileCounters
+    {
+        quint32 changes = 0;
+        quint32 userVersion = 0;
+    };
+    static std::optional<TFileCounters> fileCounters(const QString &file);
+    static bool stampIsCurrent(const QString &file);
+    void stampAsChecked(const QString &file);
     qint64 dataVersion() const;
     void closeConnection();
     void applyJournalMode(bool bulk);
@@ -147,12 +162,6 @@ private:
     bool m_importing = false;
     bool m_bulkWrites = false;
     bool m_walActive = false; // the connection writes a write-ahead log
-    // The file as the module last closed it (its header counters, size and
-    // time), having checked its tables, indexes and folds at the open and
-    // kept them since: opened again unchanged, it is not checked again.
-    QString m_leftFile;
-    QByteArray m_leftStamp;
-    bool m_fileAsLeft = false; // the file being opened is that file, unchanged
     qint64 m_dataVersion = -1;   // of the open connection; another writer changes it
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     int m_txDepth = 0;
