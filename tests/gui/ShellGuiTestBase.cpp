@@ -1,14 +1,11 @@
 #include "ShellGuiTestBase.h"
-#include "WindowStart.h"
 
 #include "OstrinMain.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -35,13 +32,8 @@ void standIn(const QString &path)
 
 TShellGuiTestBase::TShellGuiTestBase(const QString &programName, int hostTag, const QStringList &settings,
                                      const QStringList &args, bool withSettings)
-    : m_programName(programName), m_hostTag(hostTag), m_args(args)
+    : TMainWindowTestBase(QStringLiteral("bin")), m_programName(programName), m_hostTag(hostTag), m_args(args)
 {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("data"))));
-    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(path(QStringLiteral("docs"))));
-    QDir().mkpath(programFolder());
-    QDir().mkpath(outputRoot());
     QDir().mkpath(jobsFolder());
     m_row = Ostrin::SelectApplicationKind(programPath(), hostTag);
     if (withSettings)
@@ -63,11 +55,7 @@ TShellGuiTestBase::TShellGuiTestBase(const QString &programName, int hostTag, co
     const auto key = [](const QString &name) { return SettingsProgram() + u'/' + SettingsSection() + u'/' + name; };
     SetSettingsProcedures([this, key](const QString &name) { return m_userSettings.value(key(name)); },
                           [this, key](const QString &name, const QString &text) { m_userSettings[key(name)] = text; });
-    SetSettingsProgram(m_row.AppName + QStringLiteral(" Shell"));
-    SetSettingsSection(QStringLiteral("Parameters"));
-    WriteSetting(QStringLiteral("LastOutputDir"), outputRoot());
-    WriteSetting(QStringLiteral("LastPosition"), jobsFolder());
-    m_dialogs = std::make_unique<TScriptedDialogs>();
+    openUserSettings(m_row.AppName, jobsFolder());
 }
 
 TShellGuiTestBase::~TShellGuiTestBase()
@@ -78,7 +66,6 @@ TShellGuiTestBase::~TShellGuiTestBase()
         m_window->Job->SetHost(nullptr);
     }
     m_window.reset();
-    m_dialogs.reset();
     SetSettingsProcedures({}, {});
 }
 
@@ -97,11 +84,13 @@ QStringList TShellGuiTestBase::exampleSettings(const QString &name)
 
 bool TShellGuiTestBase::start(Ostrin::TShellHost *host, const std::function<void(TfrmOstrinMain *)> &beforeShow)
 {
-    m_window = std::make_unique<TfrmOstrinMain>(m_args.isEmpty() ? QStringList{QString()} : m_args, nullptr,
-                                                programPath(), m_hostTag, host);
-    if (beforeShow)
-        beforeShow(m_window.get());
-    return ShowAndWaitForStart(m_window.get());
+    return startWindow<TfrmOstrinMain>(
+        m_window,
+        [this, host] {
+            return new TfrmOstrinMain(m_args.isEmpty() ? QStringList{QString()} : m_args, nullptr, programPath(),
+                                      m_hostTag, host);
+        },
+        beforeShow);
 }
 
 bool TShellGuiTestBase::close()

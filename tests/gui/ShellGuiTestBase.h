@@ -4,19 +4,18 @@
 // languages' definition folders below the tool root, stand-ins for their
 // analysers, per-user settings in a temporary folder, scripted dialogs.
 
-#include "ScriptedDialogs.h"
+#include "MainWindowTestBase.h"
 #include "ShellKinds.h"
 
 #include <QMap>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 
 class TfrmOstrinMain;
 
-class TShellGuiTestBase
+class TShellGuiTestBase : public TMainWindowTestBase
 {
 public:
     // programName chooses the kind with hostTag; settings: the settings
@@ -36,21 +35,15 @@ public:
     bool close();
 
     TfrmOstrinMain *window() const { return m_window.get(); }
-    TScriptedDialogs &dialogs() { return *m_dialogs; }
-    QString path(const QString &relative) const { return m_dir.filePath(relative); }
-    QString programFolder() const { return path(QStringLiteral("bin")); }
     QString programPath() const { return programFolder() + QLatin1Char('/') + m_programName; }
     QString settingsPath() const;
-    QString outputRoot() const { return path(QStringLiteral("out")); }
     QString jobsFolder() const { return path(QStringLiteral("jobs")); }
 
 private:
-    QTemporaryDir m_dir;
     QString m_programName;
     int m_hostTag;
     QStringList m_args;
     Ostrin::TAnalTypeConstants m_row;
     QMap<QString, QString> m_userSettings;   // the per-user store of this fixture alone
-    std::unique_ptr<TScriptedDialogs> m_dialogs;
     std::unique_ptr<TfrmOstrinMain> m_window;
 };
