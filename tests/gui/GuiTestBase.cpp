@@ -1,5 +1,6 @@
 #include "GuiTestBase.h"
 
+#include "MyStatusBar.h"
 #include "ProgressQuenbar.h"
 #include "QuenbarDB.h"
 #include "QuenbarMain.h"
