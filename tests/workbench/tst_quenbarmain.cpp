@@ -838,9 +838,11 @@ void TestQuenbarMain::callMirethReopensTheDemoJob()
         return seen;
     };
     t.dialogs().clearAsked();
-    const TSeen first = handOff(true);
+    // The demo's job names the shell's job, so even the first hand-off opens on COBOL 85.
+    const TSeen first = handOff(false);
     for (const TAskedDialog &d : t.dialogs().asked())
         QVERIFY2(d.kind == TAskedDialog::Message, qPrintable(d.text));
+    QVERIFY2(first.title.startsWith("Mireth main shell - COBOL 85"), qPrintable(first.title));
     QCOMPARE(first.rows, 7);
     QVERIFY2(first.sources.startsWith("Source files of the project (7)"), qPrintable(first.sources));
 
