@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 namespace {
 
@@ -102,29 +103,83 @@ SourceSet &sources()
     return set;
 }
 
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Processor seconds of a plain read of every program, the best of three:
+// what the analysis is held against within the same run.
+double plainReadSeconds(const SourceSet &set)
+{
+    double best = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double start = threadSeconds();
+        qsizetype chars = 0;
+        for (const QString &path : set.programs)
+            chars += TextFile::readText(path).size();
+        benchmark::DoNotOptimize(chars);
+        const double spent = threadSeconds() - start;
+        best = k == 0 ? spent : qMin(best, spent);
+    }
+    return best;
+}
+
+// Every result text of one source made, as the run writes them: their lines.
+qsizetype resultLines(const Cobol::SourceAnalysis &a, const Cobol::Settings &settings, const QString &path)
+{
+    qsizetype lines = Cobol::metricsLines(a.metrics, settings, path).size() + Cobol::defiLines(a, path).size();
+    for (int type = 1; type <= 5; ++type)
+        lines += Cobol::specLines(a, type, path, QStringLiteral("2026-01-01")).size();
+    for (const Cobol::Program &p : a.parsed.programs)
+        lines += Cobol::exportLines(p, QStringLiteral("BENCH"), path).size();
+    return lines;
+}
+
+// Every source of the set analysed, and with listings also every result
+// text made (not written); returns the statements.
+qint64 analyseAll(const SourceSet &set, bool listings)
+{
+    const QString copy = set.copyDir();
+    const Cobol::Settings settings;
+    // A fresh copybook cache each run, as one analyser run has.
+    Cobol::CopyLibrary library([&](const QString &name, const QString &) {
+        const QString path = copy + u'/' + name + QStringLiteral(".cpy");
+        return QFileInfo::exists(path) ? path : QString();
+    });
+    qint64 statements = 0;
+    for (const QString &path : set.programs) {
+        const Cobol::SourceAnalysis a = Cobol::analyseSource(TextFile::readText(path), library, settings, false);
+        statements += a.metrics.statements;
+        if (listings)
+            benchmark::DoNotOptimize(resultLines(a, settings, path));
+    }
+    return statements;
+}
+
+// The analysis (range 0) or the analysis and every result text (range 1),
+// by processor time; "x read" is how many times a plain read of the same
+// files it takes.
 void BM_Analyse(benchmark::State &state)
 {
     SourceSet &set = sources();
-    const QString copy = set.copyDir();
-    Cobol::Settings settings;
+    const bool listings = state.range(0) != 0;
     qint64 statements = 0;
+    double spent = 0;
     for (auto _ : state) {
-        // A fresh copybook cache each run, as one analyser run has.
-        Cobol::CopyLibrary library([&](const QString &name, const QString &) {
-            const QString path = copy + u'/' + name + QStringLiteral(".cpy");
-            return QFileInfo::exists(path) ? path : QString();
-        });
-        statements = 0;
-        for (const QString &path : set.programs) {
-            const Cobol::SourceAnalysis a = Cobol::analyseSource(TextFile::readText(path), library, settings, false);
-            statements += a.metrics.statements;
-        }
+        const double start = threadSeconds();
+        statements = analyseAll(set, listings);
+        spent += threadSeconds() - start;
         benchmark::DoNotOptimize(statements);
     }
+    const double read = plainReadSeconds(set);
     state.counters["lines/s"] = benchmark::Counter(double(set.lines), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["statements"] = double(statements);
+    state.counters["x read"] = read > 0 ? spent / double(state.iterations()) / read : 0;
 }
-BENCHMARK(BM_Analyse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Analyse)->ArgName("listings")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Resident memory of this process in bytes (Linux): the current size, or the
 // peak since resetPeak().
@@ -170,17 +225,14 @@ void BM_BigProgramMemory(benchmark::State &state)
                 return QFileInfo::exists(p) ? p : QString();
             });
             const Cobol::SourceAnalysis a = Cobol::analyseSource(TextFile::readText(path), library, settings, false);
-            qsizetype lines = Cobol::metricsLines(a.metrics, settings, path).size() + Cobol::defiLines(a, path).size();
-            for (int type = 1; type <= 5; ++type)
-                lines += Cobol::specLines(a, type, path, QStringLiteral("2026-01-01")).size();
-            for (const Cobol::Program &p : a.parsed.programs)
-                lines += Cobol::exportLines(p, QStringLiteral("BENCH"), path).size();
-            benchmark::DoNotOptimize(lines);
+            benchmark::DoNotOptimize(resultLines(a, settings, path));
         }
         peak = double(residentBytes("VmHWM:") - before);
     }
     state.counters["peak MB"] = peak / 1e6;
     state.counters["peak/size"] = peak / size;
+    // At most 1: within ten times the file's size.
+    state.counters["of 10x"] = peak / size / 10;
     state.counters["lines/s"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BigProgramMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
