@@ -52,9 +52,16 @@ QString ruleText(int rule)
         "Hard-coded literal in a comparison",
         "Numeric field used without initialisation",
     };
+    // Every violation is named by its rule: make the texts once.
+    static const std::vector<QString> made = [] {
+        std::vector<QString> v;
+        for (int r = 1; r <= RuleCount; ++r)
+            v.push_back(QStringLiteral("%1 %2").arg(r, 2, 10, QLatin1Char('0')).arg(QLatin1String(texts[r - 1])));
+        return v;
+    }();
     if (rule < 1 || rule > RuleCount)
         return QString();
-    return QStringLiteral("%1 %2").arg(rule, 2, 10, QLatin1Char('0')).arg(QLatin1String(texts[rule - 1]));
+    return made[size_t(rule - 1)];
 }
 
 bool isInputRule(int rule)

@@ -327,8 +327,11 @@ bool looksBinary(const QString &text)
 {
     const qsizetype n = qMin<qsizetype>(text.size(), 65536);
     int control = 0;
+    const QChar *c = text.constData();
     for (qsizetype k = 0; k < n; ++k) {
-        const ushort u = text[k].unicode();
+        const ushort u = c[k].unicode();
+        if (u >= 0x20)
+            continue;
         if (u == 0)
             return true;
         if (u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != '\f' && u != 0x1A)
@@ -384,7 +387,9 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
     std::vector<PlacedViolation> placed;
     for (const Violation &v : all)
         placed.push_back({v, QString(), QString()});
-    for (Program prog : a.parsed.programs) {
+    for (Program &prog : a.parsed.programs) {
+        // The rules' findings are placed below; the parsed program keeps its own.
+        const size_t parsedViolations = prog.violations.size();
         checkFlow(prog);
         checkInitialisation(prog);
         ++m.programs;
@@ -426,6 +431,7 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
                 ++m.alters;
             placed.push_back({v, prog.name, QString()});
         }
+        prog.violations.resize(parsedViolations);
     }
     for (PlacedViolation &pv : placed) {
         if (!settings.rule(pv.v.rule))

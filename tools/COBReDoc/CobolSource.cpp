@@ -42,6 +42,44 @@ bool isBlank(QChar c)
     return u == ' ' || u == '\t' || u == '\f' || u == '\r' || u == 0;
 }
 
+bool isSpace(QChar c)
+{
+    const ushort u = c.unicode();
+    return u < 0x80 ? u == ' ' || (u >= '\t' && u <= '\r') : c.isSpace();
+}
+
+// Blanks cut off a line's text without the library's out-of-line call,
+// which cost more than the rest of a line's handling. Most lines need only
+// their start: the text after it is never read past its last word.
+QStringView trimStart(QStringView s)
+{
+    const QChar *b = s.begin(), *e = s.end();
+    while (b < e && isSpace(*b))
+        ++b;
+    return QStringView(b, e);
+}
+
+QStringView trim(QStringView s)
+{
+    const QChar *b = s.begin(), *e = s.end();
+    while (b < e && isSpace(*b))
+        ++b;
+    while (e > b && isSpace(e[-1]))
+        --e;
+    return QStringView(b, e);
+}
+
+// s begins with the ASCII text prefix (inline: called on every line).
+bool begins(QStringView s, QLatin1StringView prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (s[i] != prefix[i])
+            return false;
+    return true;
+}
+
 QChar upperChar(QChar c)
 {
     const ushort u = c.unicode();
@@ -129,11 +167,11 @@ bool looksFree(const SourceLines &lines)
         const QStringView line = lines.at(k);
         if (counted >= 400)
             break;
-        if (line.trimmed().isEmpty())
+        if (trimStart(line).isEmpty())
             continue;
         ++counted;
-        const QStringView head = line.left(6).trimmed();
-        if (head.startsWith(QLatin1String("*>")) || head.startsWith(QLatin1String(">>")))
+        const QStringView head = trimStart(line.left(6));
+        if (begins(head, QLatin1StringView("*>")) || begins(head, QLatin1StringView(">>")))
             continue;
         if (line.size() < 7)
             continue;
@@ -437,8 +475,12 @@ SourceLines::SourceLines(const QString &text) : m_text(text)
     const QChar *c = text.constData();
     qsizetype start = 0;
     m_starts.clear();
+    m_starts.reserve(size_t(n / 40) + 2);
     for (qsizetype i = 0; i < n; ++i) {
-        if (c[i] == u'\r' || c[i] == u'\n') {
+        const char16_t u = c[i].unicode();
+        if (u > u'\r')
+            continue;   // most characters: one test
+        if (u == u'\r' || u == u'\n') {
             m_starts.push_back(start);
             if (c[i] == u'\r' && i + 1 < n && c[i + 1] == u'\n')
                 ++i;
@@ -499,14 +541,14 @@ FileTokens tokenize(const SourceLines &lines)
         QStringView body;
         bool comment = false, continuation = false;
         // Directives and listing controls carry no COBOL text.
-        const QStringView lead = line.trimmed();
-        if (lead.startsWith(QLatin1String(">>")) || (lead.startsWith(u'$') && !free)
+        const QStringView lead = trimStart(line);
+        if (begins(lead, QLatin1StringView(">>")) || (lead.startsWith(u'$') && !free)
             || (line.size() > 6 && line[6] == u'$' && !free)) {
             free = directiveSetsFree(upper(lead), free);
             continue;   // a directive: neither code nor comment
         }
         if (free) {
-            if (lead.startsWith(QLatin1String("*>")) || (line.size() && (line[0] == u'*' || line[0] == u'/'))) {
+            if (begins(lead, QLatin1StringView("*>")) || (line.size() && (line[0] == u'*' || line[0] == u'/'))) {
                 comment = true;
             } else if (line.size() && (line[0] == u'D' || line[0] == u'd') && line.size() > 1 && line[1] == u' ') {
                 comment = true;   // debugging line
@@ -533,25 +575,26 @@ FileTokens tokenize(const SourceLines &lines)
         // Library managers' includes (Panvalet "++INCLUDE", Librarian "-INC"
         // from column 1) stand for COPY.
         QString include;
-        if (line.startsWith(QLatin1String("-INC ")))
-            include = line.mid(5).trimmed().toString();
-        else if (body.trimmed().startsWith(QLatin1String("++INCLUDE ")))
-            include = body.trimmed().mid(10).trimmed().toString();
+        const QStringView trimmedBody = trimStart(body);
+        if (begins(line, QLatin1StringView("-INC ")))
+            include = trim(line.mid(5)).toString();
+        else if (begins(trimmedBody, QLatin1StringView("++INCLUDE ")))
+            include = trim(trimmedBody.mid(10)).toString();
         if (!include.isEmpty()) {
             include = QStringLiteral("COPY ") + include.section(u' ', 0, 0).section(u'.', 0, 0) + QStringLiteral(".");
             body = QStringView(include);
         }
-        const QStringView trimmed = body.trimmed();
+        const QStringView trimmed = include.isEmpty() ? trimmedBody : trimStart(body);
         if (trimmed.isEmpty()) {
             continue;
         }
-        if (trimmed.startsWith(QLatin1String("*>"))) {
+        if (begins(trimmed, QLatin1StringView("*>"))) {
             ++result.counts.comment;
             continue;
         }
         // Compiler option lines before the program ("CBL", "PROCESS") and
         // listing controls are not COBOL text.
-        QStringView firstWord = trimmed.left(8);
+        QStringView firstWord = trim(trimmed.left(8));
         if (const qsizetype space = firstWord.indexOf(u' '); space >= 0)
             firstWord.truncate(space);
         if (const qsizetype point = firstWord.indexOf(u'.'); point >= 0)
@@ -566,7 +609,7 @@ FileTokens tokenize(const SourceLines &lines)
         ++result.counts.code;
         if (continuation && !buf.isEmpty() && buf.endsWith(u'\n')) {
             buf.chop(1);
-            QStringView rest = body.trimmed();
+            QStringView rest = trim(trimmed);
             const QStringView previous = QStringView(buf).mid(lastLineStart);
             if (literalOpenAt(previous) && rest.size() && (rest[0] == u'\'' || rest[0] == u'"')) {
                 // The literal runs on to column 72 of the line before.
