@@ -19,6 +19,19 @@ QString listText(const QString &value)
 
 } // namespace
 
+TStatisticMode StatisticModeFor(int kind, const QString &code)
+{
+    if (kind == 8) {
+        if (SameText(code, QStringLiteral("DEFI")))
+            return TStatisticMode::Defects;
+        if (SameText(code, QStringLiteral("CHNG")))
+            return TStatisticMode::Changes;
+        if (SameText(code, QStringLiteral("TIME")))
+            return TStatisticMode::TimeSheets;
+    }
+    return TStatisticMode::None;
+}
+
 void ReadLanguageConfiguration(const TShellSettings &settings, IReporter *reporter, const QString &code, int kind,
                                TLanguageConfiguration &c)
 {
@@ -99,15 +112,7 @@ void ReadLanguageConfiguration(const TShellSettings &settings, IReporter *report
     c.RankDeficiencies = actions.RankDeficiencies;
     c.NameByDirectoryAction = actions.NameByDirectory;
 
-    c.StatisticMode = TStatisticMode::None;
-    if (kind == 8) {
-        if (SameText(code, QStringLiteral("DEFI")))
-            c.StatisticMode = TStatisticMode::Defects;
-        else if (SameText(code, QStringLiteral("CHNG")))
-            c.StatisticMode = TStatisticMode::Changes;
-        else if (SameText(code, QStringLiteral("TIME")))
-            c.StatisticMode = TStatisticMode::TimeSheets;
-    }
+    c.StatisticMode = StatisticModeFor(kind, code);
     c.PelmarCategory = kind == 8;
     c.DefectStatisticReport = c.StatisticMode != TStatisticMode::None;
     c.SpecRanking = c.StatisticMode == TStatisticMode::Defects || c.StatisticMode == TStatisticMode::Changes;

@@ -20,6 +20,8 @@ struct TCaptionOverride
 };
 
 enum class TStatisticMode { None, Defects, Changes, TimeSheets };
+// Kind 8 scans the documents its language code names: "DEFI", "CHNG", "TIME".
+TStatisticMode StatisticModeFor(int kind, const QString &code);
 
 struct TLanguageConfiguration
 {

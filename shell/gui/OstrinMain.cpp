@@ -16,6 +16,7 @@
 #include "ScopeGuard.h"
 #include "SharedRoutinesCommon.h"
 #include "SourceColumns.h"
+#include "StatisticsArchive.h"
 #include "StreamToIni.h"
 #include "TextFile.h"
 #include "ViewerPages.h"
@@ -1641,6 +1642,9 @@ void TfrmOstrinMain::buildSourceHooks()
         Analysis->Staging.RequestStop();
     };
     Analysis->Renaming.ShowBusy = busy;
+    Analysis->Renaming.ImportStatistics = [this] {
+        TStatisticsArchive(Language->Configuration().StatisticMode, ArchiveNamesOf(*Job), MyStB).Import();
+    };
     sources.OnRecalculateVisible = [this](bool visible) { ActCalculateCommonRootStrict->setVisible(visible); };
     sources.OnCountChanged = [this](int count) {
         GroupBoxSelectedFiles->setTitle(TShellSourceList::CountCaption(GroupBoxSelectedFiles->title(), count));
