@@ -15,6 +15,8 @@
 
 namespace Cobol {
 
+using ToolRuntime::fixed3;
+
 const std::vector<MetricDef> &metricDefinitions()
 {
     static const std::vector<MetricDef> defs{
@@ -101,16 +103,6 @@ QString Settings::ruleName(int r) const
 
 namespace {
 
-// Definition files: one entry per line, lines of at most one character dropped.
-QStringList entries(const QStringList &lines)
-{
-    QStringList out;
-    for (const QString &l : lines)
-        if (l.size() > 1)
-            out << l;
-    return out;
-}
-
 int ruleFor(const QString &entry)
 {
     const QString u = entry.toUpper();
@@ -190,55 +182,48 @@ int specFor(const QString &entry)
 void mapDefinitions(Settings &s, const QStringList &rules, const QStringList &metrics, const QStringList &specs)
 {
     s.definitions = true;
-    s.ruleNames = entries(rules);
+    s.ruleNames = ToolRuntime::definitionEntries(rules);
     s.ruleOf.clear();
     for (const QString &e : s.ruleNames)
         s.ruleOf.push_back(ruleFor(e));
-    s.metricNames = entries(metrics);
+    s.metricNames = ToolRuntime::definitionEntries(metrics);
     s.metricOf.clear();
     for (const QString &e : s.metricNames)
         s.metricOf.push_back(metricFor(e));
     s.specOf.clear();
-    for (const QString &e : entries(specs))
+    for (const QString &e : ToolRuntime::definitionEntries(specs))
         s.specOf.push_back(specFor(e));
 }
 
 bool loadDefinitions(Settings &settings, const QStringList &folders)
 {
-    for (const QString &folder : folders) {
-        const QDir dir(folder);
-        const auto file = [&](const char *word) {
-            const QStringList found = dir.entryList({QLatin1String(word) + QStringLiteral(".*")}, QDir::Files, QDir::Name);
-            return found.isEmpty() ? QString() : dir.filePath(found.front());
-        };
-        const QString rules = file("Rules"), metrics = file("Metrics"), specs = file("Specs");
-        if (rules.isEmpty() && metrics.isEmpty())
-            continue;
-        // Without one of the two the job's ticks would count in no list at all.
-        if (rules.isEmpty() || metrics.isEmpty())
-            throw EFileError(QStringLiteral("The definition folder %1 has %2 but no %3.* file")
-                                 .arg(QDir::toNativeSeparators(dir.absolutePath()),
-                                      QFileInfo(rules.isEmpty() ? metrics : rules).fileName(),
-                                      QLatin1String(rules.isEmpty() ? "Rules" : "Metrics")));
-        const auto read = [](const QString &path) { return path.isEmpty() ? QStringList() : TextFile::readLines(path); };
-        mapDefinitions(settings, read(rules), read(metrics), read(specs));
-        // A file none of whose lines names something this analyser computes
-        // is not a definition file: the run would report nothing.
-        const auto check = [](const QString &path, bool any) {
-            if (!any)
-                throw EConvertError(QStringLiteral("The definition file %1 has no entry this analyser knows")
-                                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
-        };
-        const auto has = [](const std::vector<int> &of, int none) {
-            return std::any_of(of.begin(), of.end(), [none](int x) { return x != none; });
-        };
-        check(rules, has(settings.ruleOf, 0));
-        check(metrics, has(settings.metricOf, -1));
-        if (!specs.isEmpty())
-            check(specs, has(settings.specOf, 0));
-        return true;
-    }
-    return false;
+    const ToolRuntime::DefinitionFiles f = ToolRuntime::findDefinitionFiles(folders);
+    if (f.folder.isEmpty())
+        return false;
+    const QString &rules = f.rules, &metrics = f.metrics, &specs = f.specs;
+    // Without one of the two the job's ticks would count in no list at all.
+    if (rules.isEmpty() || metrics.isEmpty())
+        throw EFileError(QStringLiteral("The definition folder %1 has %2 but no %3.* file")
+                             .arg(QDir::toNativeSeparators(f.folder),
+                                  QFileInfo(rules.isEmpty() ? metrics : rules).fileName(),
+                                  QLatin1String(rules.isEmpty() ? "Rules" : "Metrics")));
+    const auto read = [](const QString &path) { return path.isEmpty() ? QStringList() : TextFile::readLines(path); };
+    mapDefinitions(settings, read(rules), read(metrics), read(specs));
+    // A file none of whose lines names something this analyser computes
+    // is not a definition file: the run would report nothing.
+    const auto check = [](const QString &path, bool any) {
+        if (!any)
+            throw EConvertError(QStringLiteral("The definition file %1 has no entry this analyser knows")
+                                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    };
+    const auto has = [](const std::vector<int> &of, int none) {
+        return std::any_of(of.begin(), of.end(), [none](int x) { return x != none; });
+    };
+    check(rules, has(settings.ruleOf, 0));
+    check(metrics, has(settings.metricOf, -1));
+    if (!specs.isEmpty())
+        check(specs, has(settings.specOf, 0));
+    return true;
 }
 
 double Metrics::value(size_t metric) const
@@ -460,8 +445,6 @@ QString metricLine(const QString &code, const QString &description, const QStrin
     return QStringLiteral("%1 %2= > %3").arg(code, -4).arg(description, -44).arg(value, 10);
 }
 
-QString fixed3(double v) { return QString::number(v, 'f', 3); }
-
 } // namespace
 
 QStringList metricsLines(const Metrics &m, const Settings &s, const QString &title)
@@ -510,43 +493,30 @@ QStringList metricsLines(const Metrics &m, const Settings &s, const QString &tit
 
 QStringList defiLines(const SourceAnalysis &a, const QString &sourceName)
 {
-    const QString frame = QStringLiteral("+") + QString(78, u'-') + QStringLiteral("+");
-    const auto boxed = [](const QString &text) { return QStringLiteral("|%1|").arg(text, -78); };
-    QStringList out;
-    out << frame;
-    out << boxed(QStringLiteral("   SOURCE: %1").arg(sourceName, -52) + QStringLiteral("PAGE: 1"));
-    out << frame;
+    std::vector<ToolRuntime::ReportedViolation> reported;
     for (const PlacedViolation &pv : a.violations) {
         const Violation &v = pv.v;
-        const char *tag = severityOf(v.rule) == Severity::Problem ? "PROB"
-                          : severityOf(v.rule) == Severity::Defi  ? "DEFI"
-                                                                  : "WARN";
-        out << QStringLiteral("| %1 | %2 |").arg(QLatin1String(tag)).arg(pv.ruleName.isEmpty() ? ruleText(v.rule) : pv.ruleName, -69);
+        const int level = severityOf(v.rule) == Severity::Problem ? 1 : severityOf(v.rule) == Severity::Defi ? 2 : 3;
         QString detail = v.detail;
         if (!pv.program.isEmpty())
             detail = pv.program + QStringLiteral(": ") + detail;
-        out << QStringLiteral("|      |   %1").arg(detail);
-        const int first = qMax(1, v.firstLine);
-        const int last = qMin(qMax(first, v.lastLine), first + 19);
-        for (int l = first; l <= last; ++l) {
-            const QStringView text = l <= a.sourceLines.size() ? a.sourceLines.at(l - 1) : QStringView();
-            out << QStringLiteral("|%1 | %2").arg(l, 6).arg(text.left(200));
-        }
+        reported.push_back({level, pv.ruleName.isEmpty() ? ruleText(v.rule) : pv.ruleName, detail, v.firstLine, v.lastLine});
     }
     const Metrics &m = a.metrics;
-    out << frame;
-    out << QStringLiteral("|   Number of major Rule Violations =  %1 |").arg(m.major, 7);
-    out << QStringLiteral("|   Number of medium Rule Violations = %1 |").arg(m.medium, 7);
-    out << QStringLiteral("|   Number of minor Rule Violations =  %1 |").arg(m.minor, 7);
-    out << QStringLiteral("|   Number of programs =               %1 |").arg(m.programs, 7);
-    out << QStringLiteral("|   Number of source lines =           %1 |").arg(m.lines, 7);
-    out << QStringLiteral("|   Number of statements =             %1 |").arg(m.statements, 7);
-    out << QStringLiteral("|   Number of paragraphs =             %1 |").arg(m.paragraphs, 7);
-    out << QStringLiteral("|   Cyclomatic complexity =            %1 |").arg(m.cyclomatic, 7);
-    out << QStringLiteral("|   Degree of conformity =             %1 |").arg(fixed3(m.conformity), 7);
-    out << QStringLiteral("|   Program quality =                  %1 |").arg(fixed3(m.quality), 7);
-    out << frame;
-    return out;
+    const auto n = [](int v) { return QString::number(v); };
+    return ToolRuntime::deficiencyReport(
+        sourceName, reported,
+        [&](int l) { return l <= a.sourceLines.size() ? a.sourceLines.at(l - 1).toString() : QString(); },
+        {{QStringLiteral("Number of major Rule Violations"), n(m.major)},
+         {QStringLiteral("Number of medium Rule Violations"), n(m.medium)},
+         {QStringLiteral("Number of minor Rule Violations"), n(m.minor)},
+         {QStringLiteral("Number of programs"), n(m.programs)},
+         {QStringLiteral("Number of source lines"), n(m.lines)},
+         {QStringLiteral("Number of statements"), n(m.statements)},
+         {QStringLiteral("Number of paragraphs"), n(m.paragraphs)},
+         {QStringLiteral("Cyclomatic complexity"), n(m.cyclomatic)},
+         {QStringLiteral("Degree of conformity"), fixed3(m.conformity)},
+         {QStringLiteral("Program quality"), fixed3(m.quality)}});
 }
 
 // ---- Specification listings ---------------------------------------------------------

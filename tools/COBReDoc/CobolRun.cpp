@@ -20,6 +20,11 @@
 
 namespace Cobol {
 
+using ToolRuntime::JobFile;
+using ToolRuntime::JobParameters;
+using ToolRuntime::safeRelative;
+using ToolRuntime::writeLines;
+
 namespace {
 
 const QString kSemaphore = QStringLiteral("Semaphore.xml");
@@ -28,45 +33,6 @@ constexpr qint64 kMaxSourceBytes = qint64(64) * 1024 * 1024;
 struct Cancelled
 {
 };
-
-// A staged name the shell wrote: relative, no "..", nothing but plain characters.
-bool safeRelative(const QString &path)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.\\- /\\\\]+$"));
-    if (path.isEmpty() || !plain.match(path).hasMatch() || path.startsWith(u'/') || path.startsWith(u'\\'))
-        return false;
-    for (const QString &part : QString(path).replace(u'\\', u'/').split(u'/'))
-        if (part == QLatin1String(".."))
-            return false;
-    return true;
-}
-
-bool yes(const QString &v)
-{
-    try {
-        return TextToBool(v.trimmed(), true);
-    } catch (const EQuenbarError &) {
-        return true;
-    }
-}
-
-// The attribute lines "Name = \"value\"" of an element such as <Parameters ... />.
-QHash<QString, QString> attributeLines(const QString &text, const QString &element)
-{
-    QHash<QString, QString> out;
-    const qsizetype start = text.indexOf(u'<' + element);
-    if (start < 0)
-        return out;
-    const qsizetype end = text.indexOf(QLatin1String("/>"), start);
-    const QString body = text.mid(start + element.size() + 1, end < 0 ? -1 : end - start - element.size() - 1);
-    static const QRegularExpression pair(QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*)\\s*=\\s*\"([^\"]*)\""));
-    auto it = pair.globalMatch(body);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out.insert(m.captured(1).toUpper(), m.captured(2));
-    }
-    return out;
-}
 
 // Copybooks: the job's staged copies first (same module, then same
 // component, then any), then the system folder's files.
@@ -135,75 +101,7 @@ private:
     bool m_scanned = false;
 };
 
-void writeLines(const QString &path, const QStringList &lines)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    TextFile::writeLines(path, lines);
-}
-
 } // namespace
-
-JobParameters readJobParameters(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile())
-        throw EFileError(QStringLiteral("The parameter file %1 does not exist").arg(path));
-    const QString text = TextFile::readText(path);
-    const auto doc = TMyXMLNodeList::fromFile(path, true);
-    JobParameters job;
-    if (!doc->Exists(QStringLiteral("Names"), 0))
-        throw EConvertError(QStringLiteral("The parameter file %1 has no Names element").arg(path));
-    TMyXMLNode *names = doc->FindNode(QStringLiteral("Names"), 0);
-    job.product = XmlDecodedText(names->GetAttribute(QStringLiteral("ProductName"))).trimmed();
-    job.system = XmlDecodedText(names->GetAttribute(QStringLiteral("SystemName"))).trimmed();
-    job.language = XmlDecodedText(names->GetAttribute(QStringLiteral("Language"))).trimmed();
-    job.version = XmlDecodedText(names->GetAttribute(QStringLiteral("Version"))).trimmed();
-    const QString &system = job.system;
-    if (system.isEmpty() || system == QLatin1String(".") || system == QLatin1String("..") || system.contains(u'/')
-        || system.contains(u'\\') || system.contains(u':'))
-        throw EConvertError(QStringLiteral("The parameter file %1 has no usable SystemName (\"%2\")").arg(path, system));
-
-    const QHash<QString, QString> params = attributeLines(text, QStringLiteral("Parameters"));
-    Settings &s = job.settings;
-    s.audit = yes(params.value(QStringLiteral("AUDIT")));
-    s.exports = yes(params.value(QStringLiteral("EXPORTS")));
-    for (const QChar c : params.value(QStringLiteral("METRICS")))
-        s.weights.push_back(c.isDigit() ? qBound(0, c.digitValue(), 3) : 1);
-    for (const QChar c : params.value(QStringLiteral("RULES")))
-        s.rules.push_back(c.toUpper() != u'N');
-    for (const QChar c : params.value(QStringLiteral("SPECS")))
-        s.specs.push_back(c.toUpper() != u'N');
-    const QHash<QString, QString> limits = attributeLines(text, QStringLiteral("MaxLimits"));
-    for (auto it = limits.begin(); it != limits.end(); ++it) {
-        bool ok = false;
-        const int v = it.value().trimmed().toInt(&ok);
-        if (ok)
-            s.limits.insert(it.key(), v);
-    }
-    const auto value = [&](const char *name) {
-        const QString tag = QLatin1String(name);
-        return doc->Exists(tag, 0) ? XmlDecodedText(doc->FindNode(tag, 0)->GetValue()).trimmed() : QString();
-    };
-    job.origInputDir = value("Orig_Input_Dir");
-    job.inputDir = value("Input_Dir");
-    if (job.inputDir.isEmpty())
-        job.inputDir = QStringLiteral("workinp");
-    job.outputDir = value("Output_Dir");
-
-    static const QRegularExpression fileTag(QStringLiteral("<(Orig_)?File_(\\d+)>([^<]*)</"));
-    QMap<QString, JobFile> byNumber;
-    auto it = fileTag.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        JobFile &f = byNumber[m.captured(2)];
-        f.number = m.captured(2);
-        (m.captured(1).isEmpty() ? f.staged : f.orig) = XmlDecodedText(m.captured(3)).trimmed();
-    }
-    for (const JobFile &f : byNumber)
-        if (!f.staged.isEmpty())
-            job.files.push_back(f);
-    return job;
-}
 
 int runAnalyser(const QStringList &arguments, const QStringList &definitionFolders)
 {
@@ -217,8 +115,10 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
     const QFileInfo paramInfo(arguments.at(0));
     const QString outDir = paramInfo.absolutePath();
     JobParameters job;
+    Settings settings;
     try {
-        job = readJobParameters(paramInfo.absoluteFilePath());
+        job = ToolRuntime::readJobParameters(paramInfo.absoluteFilePath());
+        static_cast<ToolRuntime::JobChoices &>(settings) = job.choices;
     } catch (const EQuenbarError &e) {
         err(QStringLiteral("COBReDoc: ") + e.message());
         return ExitBadParameterFile;
@@ -245,7 +145,7 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
         out(program + QStringLiteral(": ") + line);
     };
     try {
-        loadDefinitions(job.settings, definitionFolders);
+        loadDefinitions(settings, definitionFolders);
     } catch (const EQuenbarError &e) {
         log.add(QStringLiteral("%1 %2 %3").arg(now(), program, e.message()));
         err(program + QStringLiteral(": ") + e.message());
@@ -268,7 +168,6 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
     QString currentModule;
     CopyLibrary library([&](const QString &name, const QString &) { return index.resolve(name, currentModule); });
     const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const Settings &settings = job.settings;
 
     Metrics total;
     QMap<QString, Metrics> modules;

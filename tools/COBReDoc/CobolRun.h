@@ -4,6 +4,7 @@
 // exports and the product log below the output directory.
 
 #include "Cobol.h"
+#include "ToolRuntime.h"
 
 #include <QHash>
 #include <QString>
@@ -40,15 +41,9 @@ QStringList specDefinitions();
 // the lists of the language's definition files; when those files are known
 // (loadDefinitions) each entry is mapped to what this analyser computes,
 // otherwise the lists count in this analyser's own order.
-struct Settings
+struct Settings : ToolRuntime::JobChoices
 {
-    std::vector<int> weights;    // per metric entry, 0..3; missing ones count 1
-    std::vector<bool> rules;     // per rule entry; missing ones are ticked
-    std::vector<bool> specs;     // per specification entry
-    bool audit = true;
-    bool exports = true;
-    QHash<QString, int> limits;  // MAXSTMT, MAXNEST, MAXPARM, MAXCYCL
-
+    // limits: MAXSTMT, MAXNEST, MAXPARM, MAXCYCL
     bool definitions = false;    // the entries below come from definition files
     std::vector<int> metricOf;   // per metric entry: index in metricDefinitions(), or -1
     std::vector<int> ruleOf;     // per rule entry: Rule, or 0
@@ -123,23 +118,6 @@ QStringList metricsLines(const Metrics &m, const Settings &settings, const QStri
 QStringList defiLines(const SourceAnalysis &a, const QString &sourceName);
 QStringList specLines(const SourceAnalysis &a, int listType, const QString &sourceName, const QString &date);
 QStringList summaryXml(const Metrics &m, const QString &product, const QString &system, const QString &date);
-
-// The staged job as "last.xml" gives it.
-struct JobFile
-{
-    QString number;
-    QString orig;     // source path relative to the system folder, "\" as written
-    QString staged;   // relative to the input folder
-};
-struct JobParameters
-{
-    QString product, system, language, version;
-    Settings settings;
-    QString origInputDir, inputDir, outputDir;
-    std::vector<JobFile> files;
-};
-// Raises EQuenbarError when the file is missing, unreadable or lacks names.
-JobParameters readJobParameters(const QString &path);
 
 // The whole program: arguments without the program name; the output
 // directory is the parameter file's folder. The definition files are looked

@@ -2,11 +2,15 @@
 
 #include "CodePage1250.h"
 #include "Errors.h"
+#include "KorvelXML.h"
+#include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -65,6 +69,178 @@ void ProductLog::fail(const QString &message)
 {
     m_failed = true;
     err(QStringLiteral("Product log %1 not written: %2").arg(m_path, message));
+}
+
+// ---- Job reading and result writing -------------------------------------------------
+
+namespace {
+
+bool yes(const QString &v)
+{
+    try {
+        return TextToBool(v.trimmed(), true);
+    } catch (const EQuenbarError &) {
+        return true;
+    }
+}
+
+// The attribute lines "Name = \"value\"" of an element such as <Parameters ... />.
+QHash<QString, QString> attributeLines(const QString &text, const QString &element)
+{
+    QHash<QString, QString> out;
+    const qsizetype start = text.indexOf(u'<' + element);
+    if (start < 0)
+        return out;
+    const qsizetype end = text.indexOf(QLatin1String("/>"), start);
+    const QString body = text.mid(start + element.size() + 1, end < 0 ? -1 : end - start - element.size() - 1);
+    static const QRegularExpression pair(QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*)\\s*=\\s*\"([^\"]*)\""));
+    auto it = pair.globalMatch(body);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.insert(m.captured(1).toUpper(), m.captured(2));
+    }
+    return out;
+}
+
+} // namespace
+
+bool safeRelative(const QString &path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.\\- /\\\\]+$"));
+    if (path.isEmpty() || !plain.match(path).hasMatch() || path.startsWith(u'/') || path.startsWith(u'\\'))
+        return false;
+    for (const QString &part : QString(path).replace(u'\\', u'/').split(u'/'))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+JobParameters readJobParameters(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw EFileError(QStringLiteral("The parameter file %1 does not exist").arg(path));
+    const QString text = TextFile::readText(path);
+    const auto doc = TMyXMLNodeList::fromFile(path, true);
+    JobParameters job;
+    if (!doc->Exists(QStringLiteral("Names"), 0))
+        throw EConvertError(QStringLiteral("The parameter file %1 has no Names element").arg(path));
+    TMyXMLNode *names = doc->FindNode(QStringLiteral("Names"), 0);
+    job.product = XmlDecodedText(names->GetAttribute(QStringLiteral("ProductName"))).trimmed();
+    job.system = XmlDecodedText(names->GetAttribute(QStringLiteral("SystemName"))).trimmed();
+    job.language = XmlDecodedText(names->GetAttribute(QStringLiteral("Language"))).trimmed();
+    job.version = XmlDecodedText(names->GetAttribute(QStringLiteral("Version"))).trimmed();
+    const QString &system = job.system;
+    if (system.isEmpty() || system == QLatin1String(".") || system == QLatin1String("..") || system.contains(u'/')
+        || system.contains(u'\\') || system.contains(u':'))
+        throw EConvertError(QStringLiteral("The parameter file %1 has no usable SystemName (\"%2\")").arg(path, system));
+
+    const QHash<QString, QString> params = attributeLines(text, QStringLiteral("Parameters"));
+    JobChoices &s = job.choices;
+    s.audit = yes(params.value(QStringLiteral("AUDIT")));
+    s.exports = yes(params.value(QStringLiteral("EXPORTS")));
+    for (const QChar c : params.value(QStringLiteral("METRICS")))
+        s.weights.push_back(c.isDigit() ? qBound(0, c.digitValue(), 3) : 1);
+    for (const QChar c : params.value(QStringLiteral("RULES")))
+        s.rules.push_back(c.toUpper() != u'N');
+    for (const QChar c : params.value(QStringLiteral("SPECS")))
+        s.specs.push_back(c.toUpper() != u'N');
+    const QHash<QString, QString> limits = attributeLines(text, QStringLiteral("MaxLimits"));
+    for (auto it = limits.begin(); it != limits.end(); ++it) {
+        bool ok = false;
+        const int v = it.value().trimmed().toInt(&ok);
+        if (ok)
+            s.limits.insert(it.key(), v);
+    }
+    const auto value = [&](const char *name) {
+        const QString tag = QLatin1String(name);
+        return doc->Exists(tag, 0) ? XmlDecodedText(doc->FindNode(tag, 0)->GetValue()).trimmed() : QString();
+    };
+    job.origInputDir = value("Orig_Input_Dir");
+    job.inputDir = value("Input_Dir");
+    if (job.inputDir.isEmpty())
+        job.inputDir = QStringLiteral("workinp");
+    job.outputDir = value("Output_Dir");
+
+    static const QRegularExpression fileTag(QStringLiteral("<(Orig_)?File_(\\d+)>([^<]*)</"));
+    QMap<QString, JobFile> byNumber;
+    auto it = fileTag.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        JobFile &f = byNumber[m.captured(2)];
+        f.number = m.captured(2);
+        (m.captured(1).isEmpty() ? f.staged : f.orig) = XmlDecodedText(m.captured(3)).trimmed();
+    }
+    for (const JobFile &f : byNumber)
+        if (!f.staged.isEmpty())
+            job.files.push_back(f);
+    return job;
+}
+
+void writeLines(const QString &path, const QStringList &lines)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    TextFile::writeLines(path, lines);
+}
+
+DefinitionFiles findDefinitionFiles(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        const auto file = [&](const char *word) {
+            const QStringList found = dir.entryList({QLatin1String(word) + QStringLiteral(".*")}, QDir::Files, QDir::Name);
+            return found.isEmpty() ? QString() : dir.filePath(found.front());
+        };
+        DefinitionFiles f{dir.absolutePath(), file("Rules"), file("Metrics"), file("Specs")};
+        if (!f.rules.isEmpty() || !f.metrics.isEmpty())
+            return f;
+    }
+    return {};
+}
+
+QStringList definitionEntries(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &l : lines)
+        if (l.size() > 1)
+            out << l;
+    return out;
+}
+
+QString fixed3(double v)
+{
+    return QString::number(v, 'f', 3);
+}
+
+QStringList deficiencyReport(const QString &sourceName, const std::vector<ReportedViolation> &violations,
+                             const std::function<QString(int line)> &sourceLine,
+                             const std::vector<std::pair<QString, QString>> &statistics)
+{
+    const QString frame = QStringLiteral("+") + QString(78, u'-') + QStringLiteral("+");
+    const auto boxed = [](const QString &text) { return QStringLiteral("|%1|").arg(text, -78); };
+    QStringList out;
+    out << frame;
+    out << boxed(QStringLiteral("   SOURCE: %1").arg(sourceName, -52) + QStringLiteral("PAGE: 1"));
+    out << frame;
+    for (const ReportedViolation &v : violations) {
+        const char *tag = v.level == 1 ? "PROB" : v.level == 2 ? "DEFI" : "WARN";
+        out << QStringLiteral("| %1 | %2 |").arg(QLatin1String(tag)).arg(v.rule, -69);
+        out << QStringLiteral("|      |   %1").arg(v.detail);
+        const int first = qMax(1, v.firstLine);
+        const int last = qMin(qMax(first, v.lastLine), first + 19);
+        for (int l = first; l <= last; ++l)
+            out << QStringLiteral("|%1 | %2").arg(l, 6).arg(sourceLine(l).left(200));
+    }
+    out << frame;
+    // The viewer reads the ten rows from the first one on: missing rows stay empty.
+    for (size_t k = 0; k < 10; ++k) {
+        if (k < statistics.size())
+            out << QStringLiteral("|   %1%2 |").arg(statistics[k].first + QStringLiteral(" ="), -35).arg(statistics[k].second, 7);
+        else
+            out << QStringLiteral("|%1|").arg(QString(), -48);
+    }
+    out << frame;
+    return out;
 }
 
 } // namespace ToolRuntime

@@ -4,10 +4,13 @@
 // "Exports/" + system name + ".log".
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace ToolRuntime {
 
@@ -41,5 +44,68 @@ private:
     bool m_dirty = false;
     bool m_failed = false;
 };
+
+// ---- The analysers' shared job reading and result writing ----------------
+
+// The job's choices as "last.xml" gives them: one character per entry of the
+// language's definition lists, in their order.
+struct JobChoices
+{
+    std::vector<int> weights;    // per metric entry, 0..3; missing ones count 1
+    std::vector<bool> rules;     // per rule entry; missing ones are ticked
+    std::vector<bool> specs;     // per specification entry
+    bool audit = true;
+    bool exports = true;
+    QHash<QString, int> limits;  // the MaxLimits attributes, upper-case keys
+};
+
+struct JobFile
+{
+    QString number;
+    QString orig;     // source path relative to the system folder, "\" as written
+    QString staged;   // relative to the input folder
+};
+
+struct JobParameters
+{
+    QString product, system, language, version;
+    JobChoices choices;
+    QString origInputDir, inputDir, outputDir;
+    std::vector<JobFile> files;
+};
+
+// Raises EQuenbarError when the file is missing, unreadable or lacks names.
+JobParameters readJobParameters(const QString &path);
+
+// A staged name the shell wrote: relative, no "..", plain characters only.
+bool safeRelative(const QString &path);
+
+// The whole text file, its folder made first. Raises EQuenbarError.
+void writeLines(const QString &path, const QStringList &lines);
+
+// The definition files "Rules.*", "Metrics.*" and "Specs.*" of the first
+// folder that has a rules or a metrics file; all empty when none has.
+struct DefinitionFiles
+{
+    QString folder, rules, metrics, specs;
+};
+DefinitionFiles findDefinitionFiles(const QStringList &folders);
+// Definition file lines: one entry per line, lines of at most one character dropped.
+QStringList definitionEntries(const QStringList &lines);
+
+// The deficiency report of one source: the violations with their source
+// lines (at most 20 each), then the statistics block of ten rows.
+struct ReportedViolation
+{
+    int level;        // 1 problem, 2 deficiency, 3 warning
+    QString rule;     // as the rules file names it
+    QString detail;
+    int firstLine, lastLine;
+};
+QStringList deficiencyReport(const QString &sourceName, const std::vector<ReportedViolation> &violations,
+                             const std::function<QString(int line)> &sourceLine,
+                             const std::vector<std::pair<QString, QString>> &statistics);
+
+QString fixed3(double v);
 
 } // namespace ToolRuntime
