@@ -1,0 +1,133 @@
+// The deficiency viewer frame, offscreen, on the report of bench_defi's
+// size (100,000 lines, 20,000 violations): from the report's file to its
+// tree painted, re-sorting and painting again, and choosing a violation
+// (its source of 60,000 lines loaded, the lines selected and marked).
+
+#include "DefiFrame.h"
+#include "TextFile.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kSources = 20;
+constexpr int kViolations = 20000;
+constexpr int kRules = 60;
+constexpr int kSourceLines = 60000;
+
+struct TJob
+{
+    QTemporaryDir dir;
+    QString output = dir.filePath(QStringLiteral("out"));
+    QString root = dir.filePath(QStringLiteral("src"));
+    QString report = output + QStringLiteral("/Defis/COMP/MOD00/BIG.def");
+
+    TJob()
+    {
+        QDir().mkpath(output + QStringLiteral("/Defis/COMP/MOD00"));
+        QDir().mkpath(root + QStringLiteral("/COMP/MOD00"));
+        const QString frame = QStringLiteral("+") + QString(78, u'-') + QStringLiteral("+");
+        TextFile::TWriter out(report);
+        static const char *const tags[] = {"PROB", "DEFI", "WARN"};
+        for (int s = 0; s < kSources; ++s) {
+            out.writeLine(frame);
+            out.writeLine(QStringLiteral("|   SOURCE: MOD00\\PROG%1.cbl").arg(s, 2, 10, QLatin1Char('0')));
+            out.writeLine(frame);
+            for (int v = 0; v < kViolations / kSources; ++v) {
+                const int rule = (v * 7 + s) % kRules;
+                out.writeLine(QStringLiteral("| %1 | R%2 Rule text number %2 |").arg(QLatin1String(tags[rule % 3])).arg(rule, 3, 10, QLatin1Char('0')));
+                out.writeLine(QStringLiteral("|      |   PROG: detail of violation %1").arg(v));
+                for (int l = 0; l < 3; ++l)
+                    out.writeLine(QStringLiteral("|%1 |            MOVE WS-A TO WS-B.").arg(v * 3 + l + 1, 6));
+            }
+            out.writeLine(QStringLiteral("|   Number of major Rule Violations =  %1 |").arg(s, 7));
+        }
+        out.commit();
+        for (const char *name : {"PROG00.cbl", "PROG01.cbl"}) {
+            TextFile::TWriter source(root + QStringLiteral("/COMP/MOD00/") + QLatin1String(name));
+            for (int i = 1; i <= kSourceLines; ++i)
+                source.writeLine(QStringLiteral("%1           MOVE WS-A TO WS-B.").arg(i, 6, 10, QLatin1Char('0')));
+            source.commit();
+        }
+    }
+    TDefiSourceLookup lookup() const { return {root, QStringLiteral("COB"), {}}; }
+};
+
+TJob &job()
+{
+    static TJob j;
+    return j;
+}
+
+void paint(TFrameDefi &frame)
+{
+    frame.TreeView1->expandToDepth(0);
+    frame.repaint();
+    QCoreApplication::processEvents();
+}
+
+void BM_OpenShowTree(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TFrameDefi frame;
+        frame.resize(1000, 700);
+        frame.show();
+        frame.LoadReport(job().report, job().output, job().lookup(), false);
+        paint(frame);
+        benchmark::DoNotOptimize(frame.Model()->NodeCount());
+    }
+}
+
+void BM_ResortShowTree(benchmark::State &state)
+{
+    TFrameDefi frame;
+    frame.resize(1000, 700);
+    frame.show();
+    frame.LoadReport(job().report, job().output, job().lookup(), false);
+    paint(frame);
+    int i = 0;
+    for (auto _ : state) {
+        frame.SortBy(TDefiSortOrder(++i % 3));
+        paint(frame);
+    }
+}
+
+void BM_ChooseViolation(benchmark::State &state)
+{
+    TFrameDefi frame;
+    frame.resize(1000, 700);
+    frame.show();
+    frame.LoadReport(job().report, job().output, job().lookup(), false);
+    const QAbstractItemModel *model = frame.TreeView1->model();
+    int i = 0;
+    for (auto _ : state) {
+        // The first two sources in turn, so that each choice loads its source:
+        // the last range of the first rule of the first level.
+        const QModelIndex rule = model->index(0, 0, model->index(0, 0, model->index(++i % 2, 0)));
+        frame.TreeView1->setCurrentIndex(model->index(model->rowCount(rule) - 1, 0, rule));
+        frame.repaint();
+        QCoreApplication::processEvents();
+    }
+    state.counters["marked"] = double(frame.MarkedRanges().size());
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenShowTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResortShowTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseViolation)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
