@@ -1,8 +1,9 @@
-// The deficiency viewer frame, offscreen, on the report of bench_defi's
-// size (100,000 lines, 20,000 violations): from the report's file to its
+// The deficiency viewer frame, offscreen, on bench_defi's report
+// (100,000 lines, 20,000 violations): from the report's file to its
 // tree painted, re-sorting and painting again, and choosing a violation
 // (its source of 60,000 lines loaded, the lines selected and marked).
 
+#include "DefiBenchReport.h"
 #include "DefiFrame.h"
 #include "TextFile.h"
 
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr int kSources = 20;
-constexpr int kViolations = 20000;
-constexpr int kRules = 60;
 constexpr int kSourceLines = 60000;
 
 struct TJob
@@ -30,23 +28,7 @@ struct TJob
     {
         QDir().mkpath(output + QStringLiteral("/Defis/COMP/MOD00"));
         QDir().mkpath(root + QStringLiteral("/COMP/MOD00"));
-        const QString frame = QStringLiteral("+") + QString(78, u'-') + QStringLiteral("+");
-        TextFile::TWriter out(report);
-        static const char *const tags[] = {"PROB", "DEFI", "WARN"};
-        for (int s = 0; s < kSources; ++s) {
-            out.writeLine(frame);
-            out.writeLine(QStringLiteral("|   SOURCE: MOD00\\PROG%1.cbl").arg(s, 2, 10, QLatin1Char('0')));
-            out.writeLine(frame);
-            for (int v = 0; v < kViolations / kSources; ++v) {
-                const int rule = (v * 7 + s) % kRules;
-                out.writeLine(QStringLiteral("| %1 | R%2 Rule text number %2 |").arg(QLatin1String(tags[rule % 3])).arg(rule, 3, 10, QLatin1Char('0')));
-                out.writeLine(QStringLiteral("|      |   PROG: detail of violation %1").arg(v));
-                for (int l = 0; l < 3; ++l)
-                    out.writeLine(QStringLiteral("|%1 |            MOVE WS-A TO WS-B.").arg(v * 3 + l + 1, 6));
-            }
-            out.writeLine(QStringLiteral("|   Number of major Rule Violations =  %1 |").arg(s, 7));
-        }
-        out.commit();
+        DefiBench::WriteReport(report);
         for (const char *name : {"PROG00.cbl", "PROG01.cbl"}) {
             TextFile::TWriter source(root + QStringLiteral("/COMP/MOD00/") + QLatin1String(name));
             for (int i = 1; i <= kSourceLines; ++i)
