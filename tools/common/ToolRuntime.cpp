@@ -161,6 +161,7 @@ JobParameters readJobParameters(const QString &path)
     if (job.inputDir.isEmpty())
         job.inputDir = QStringLiteral("workinp");
     job.outputDir = value("Output_Dir");
+    job.funcTab = value("Func_Tab");
 
     static const QRegularExpression fileTag(QStringLiteral("<(Orig_)?File_(\\d+)>([^<]*)</"));
     QMap<QString, JobFile> byNumber;

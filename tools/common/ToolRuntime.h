@@ -71,6 +71,7 @@ struct JobParameters
     QString product, system, language, version;
     JobChoices choices;
     QString origInputDir, inputDir, outputDir;
+    QString funcTab;   // the word list or function table, relative to the output directory
     std::vector<JobFile> files;
 };
 
