@@ -167,6 +167,7 @@ private slots:
     void unusableSettingsAreNamed_data();
     void unusableSettingsAreNamed();
     void reuseGoesFromSourcesToRepository();
+    void reuseOnAJavaJob();
     void reuseWithoutAnalysisJobFails();
     void reuseMovesTheAnalysisIntoItsLanguageFolder();
     void reuseInterruptStopsTheAnalyser();
@@ -915,6 +916,42 @@ void TestCli::reuseGoesFromSourcesToRepository()
     // The tool wrote no per-user settings.
     QCOMPARE(QDir(environment(false).value("XDG_CONFIG_HOME")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+// The demo's Java job: the hosted shell opens its analysis job on Java 1,
+// JAV1ReDoc writes a CSV export per public class, WSDLObjt converts them
+// and the repository gets one interface per class with its public methods.
+void TestCli::reuseOnAJavaJob()
+{
+#ifndef QUENBAR_HAS_JAVA
+    QSKIP("JAV1ReDoc is not built (no tree-sitter runtime or Java grammar)");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(QFile::exists(prepareDemo(dir.path())));
+    const QString job = dir.filePath("jobs/DemoShop.jQuenbar");
+    const TRun r = run({"reuse", job});
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+    const QString shellOut = dir.filePath("out-shop/JAV1");
+    QVERIFY(QFile::exists(shellOut + "/Exports/service/order/OrderService.csv"));
+    QVERIFY(QFile::exists(shellOut + "/Specs/service/order/OrderService.JAV1"));
+    QVERIFY(QFile::exists(shellOut + "/Defis/data/jdbc/OrderDao.def"));
+    QVERIFY(!QFileInfo::exists(shellOut + "/workinp"));
+    QStringList interfaces, operations;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "java");
+        db.setDatabaseName(dir.filePath("out-shop/ParadoxDB/Interfaces.db"));
+        QVERIFY(db.open());
+        QSqlQuery i("SELECT Name FROM Interfaces ORDER BY Name", db);
+        while (i.next())
+            interfaces << i.value(0).toString();
+        QSqlQuery o("SELECT o.Name FROM Operations o JOIN Interfaces i ON o.InterfacesKulcs = i.Kulcs "
+                    "WHERE i.Name = 'OrderService' ORDER BY o.Kulcs", db);
+        while (o.next())
+            operations << o.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase("java");
+    QCOMPARE(interfaces, (QStringList{"Customer", "CustomerService", "Order", "OrderDao", "OrderLine", "OrderService"}));
+    QCOMPARE(operations, (QStringList{"placeOrder", "findOrders", "cancelOrder"}));
 }
 
 void TestCli::reuseWithoutAnalysisJobFails()
