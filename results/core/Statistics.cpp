@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
 
 void TErrorGroup::Add(const TErrorGroup &o)
 {
@@ -483,4 +484,43 @@ QJsonObject StatisticToJson(const TProjectReport &report)
                                    {QStringLiteral("CostsUnit"), r.CostsUnit}});
     out.insert(QStringLiteral("entries"), entries);
     return out;
+}
+
+// ---- Formats ---------------------------------------------------------------------------
+
+quint32 DefectWeightSignal(int weighted)
+{
+    if (weighted < 6)
+        return kSignalGreen;
+    return weighted < 10 ? kSignalYellow : kSignalRed;
+}
+
+quint32 ChangeImpactSignal(double impact)
+{
+    if (impact <= 0.05)
+        return kSignalGreen;
+    return impact <= 0.1 ? kSignalYellow : kSignalRed;
+}
+
+namespace {
+// Rounded to significant digits, then to decimals, both half away from zero
+// on the decimal value (0.235 is 0.23499... in binary and still gives 0.24).
+QString roundedText(double value, int significant, int decimals)
+{
+    const double first = QString::number(value, 'g', significant).toDouble();
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = first * scale;
+    const double rounded = std::round(scaled + (scaled < 0 ? -1e-7 : 1e-7)) / scale;
+    return QString::number(rounded, 'f', decimals);
+}
+} // namespace
+
+QString PortionText(double share)
+{
+    return roundedText(share, 3, 2);
+}
+
+QString ImpactText(double impact)
+{
+    return roundedText(impact, 4, 3);
 }

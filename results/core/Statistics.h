@@ -80,3 +80,16 @@ auto RunStatistic(IReporter *reporter, Build &&build) -> std::optional<decltype(
 QJsonObject StatisticToJson(const TDefectReport &report, bool ranking);
 QJsonObject StatisticToJson(const TChangeReport &report, bool ranking);
 QJsonObject StatisticToJson(const TProjectReport &report);
+
+// ---- What the printed layouts show --------------------------------------------------
+
+// Background signals, RGB.
+inline constexpr quint32 kSignalGreen = 0x80FF80, kSignalYellow = 0xFFFF00, kSignalRed = 0xFF0000;
+// A weighted defect total: below 6 light green, 6 to 9 yellow, 10 and above red.
+quint32 DefectWeightSignal(int weighted);
+// An impact: up to 0.05 light green, up to 0.1 yellow, above red.
+quint32 ChangeImpactSignal(double impact);
+// A portion: rounded to three significant digits, two decimals (0.333 -> "0.33").
+QString PortionText(double share);
+// An impact: rounded to four significant digits, three decimals (0.1234 -> "0.123").
+QString ImpactText(double impact);

@@ -80,6 +80,8 @@ private slots:
     void statisticFailures_data();
     void statisticFailures();
     void json();
+    void signalsAndFormats_data();
+    void signalsAndFormats();
 };
 
 void TestStatistics::importDefects()
@@ -523,6 +525,40 @@ void TestStatistics::json()
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries.last().toObject().value(QStringLiteral("System")).toString(), QStringLiteral("Product total"));
     QCOMPARE(entries.first().toObject().value(QStringLiteral("Total")).toObject().value(QStringLiteral("Weighted")).toInt(), 57);
+}
+
+void TestStatistics::signalsAndFormats_data()
+{
+    QTest::addColumn<int>("weighted");
+    QTest::addColumn<uint>("weightSignal");
+    QTest::addColumn<double>("impact");
+    QTest::addColumn<uint>("impactSignal");
+    QTest::addColumn<QString>("portion");
+    QTest::addColumn<QString>("impactText");
+    QTest::newRow("low") << 5 << uint(kSignalGreen) << 0.05 << uint(kSignalGreen) << "0.33" << "0.050";
+    QTest::newRow("middle low") << 6 << uint(kSignalYellow) << 0.06 << uint(kSignalYellow) << "1.00" << "0.060";
+    QTest::newRow("middle high") << 9 << uint(kSignalYellow) << 0.1 << uint(kSignalYellow) << "0.25" << "0.100";
+    QTest::newRow("high") << 10 << uint(kSignalRed) << 0.11 << uint(kSignalRed) << "0.67" << "0.110";
+    QTest::newRow("rounded") << 0 << uint(kSignalGreen) << 0.1234 << uint(kSignalRed) << "0.00" << "0.123";
+    // 4/17 is 0.235 after three digits, 0.23499... in binary: still 0.24.
+    QTest::newRow("half up") << 0 << uint(kSignalGreen) << 0.12345 << uint(kSignalRed) << "0.24" << "0.124";
+}
+
+void TestStatistics::signalsAndFormats()
+{
+    QFETCH(int, weighted);
+    QFETCH(uint, weightSignal);
+    QFETCH(double, impact);
+    QFETCH(uint, impactSignal);
+    QFETCH(QString, portion);
+    QFETCH(QString, impactText);
+    QCOMPARE(uint(DefectWeightSignal(weighted)), weightSignal);
+    QCOMPARE(uint(ChangeImpactSignal(impact)), impactSignal);
+    static const QHash<QString, double> shares = {{QStringLiteral("0.33"), 0.333}, {QStringLiteral("1.00"), 1.0},
+                                                  {QStringLiteral("0.25"), 0.25}, {QStringLiteral("0.67"), 2.0 / 3.0},
+                                                  {QStringLiteral("0.00"), 0.0}, {QStringLiteral("0.24"), 4.0 / 17.0}};
+    QCOMPARE(PortionText(shares.value(portion)), portion);
+    QCOMPARE(ImpactText(impact), impactText);
 }
 
 QTEST_GUILESS_MAIN(TestStatistics)
