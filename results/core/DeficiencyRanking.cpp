@@ -1,5 +1,7 @@
 #include "DeficiencyRanking.h"
 
+#include "DefiReport.h"
+
 #include "Errors.h"
 #include "Reporting.h"
 #include "ResultReports.h"
@@ -20,8 +22,7 @@ struct TLineKind
     TDefiSeverity severity;
 };
 
-// Tried in this order; the first that holds decides.
-const TLineKind kListed[] = {{"| PROB", TDefiSeverity::Major}, {"| DEFI", TDefiSeverity::Medium}, {"| WARN", TDefiSeverity::Minor}};
+// After the problem, deficiency and warning lines, tried in this order; the first that holds decides.
 const TLineKind kFramed[] = {{"| MAJOR  |", TDefiSeverity::Major}, {"| MEDIA  |", TDefiSeverity::Medium}, {"| MINOR  |", TDefiSeverity::Minor}};
 const TLineKind kCompact[] = {{"|MAJOR |", TDefiSeverity::Major}, {"|MEDIA |", TDefiSeverity::Medium}, {"|MINOR |", TDefiSeverity::Minor}};
 
@@ -114,11 +115,10 @@ QList<TViolation> Violations(const QStringList &lines)
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const QString &line = lines[i];
         TViolation v{TDefiSeverity::None, QString()};
-        for (const TLineKind &k : kListed)
-            if (line.startsWith(QLatin1String(k.prefix))) {
-                v = {k.severity, TrimControls(TextBeforeLast(line, QStringLiteral("|")).mid(9))};
-                break;
-            }
+        // A problem, deficiency or warning line as the viewer reads it; its
+        // rule runs from column 10 to the line's last "|".
+        if (const int level = DefiLines::LevelOf(line); level > 0)
+            v = {TDefiSeverity(level - 1), TrimControls(TextBeforeLast(line, QStringLiteral("|")).mid(9))};
         if (v.severity == TDefiSeverity::None && line.size() > 7) {
             const QStringView from8 = QStringView(line).mid(7);
             for (const TLineKind &k : kFramed)

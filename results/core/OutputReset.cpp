@@ -5,6 +5,8 @@
 #include "Reporting.h"
 #include "ReuseJob.h"
 #include "ScopeGuard.h"
+#include "ShellAnalysis.h"
+#include "ShellJob.h"
 #include "SharedRoutinesCommon.h"
 #include "StagingRoutines.h"
 
@@ -45,6 +47,32 @@ QStringList ResultFolders()
     return {QStringLiteral("Metrics"), QStringLiteral("Defis"),    QStringLiteral("Specs"),
             QStringLiteral("Requs"),   QStringLiteral("Comments"), QStringLiteral("Exports"),
             QStringLiteral("Cases"),   QStringLiteral("Instru"),   QStringLiteral("Tables")};
+}
+
+TResetRequest RequestOf(TShellJob &job)
+{
+    TResetRequest r;
+    r.outputDir = job.OutputDirectory();
+    r.product = job.ProductName();
+    r.system = job.SystemName();
+    r.version = job.Version();
+    r.jobName = job.DerivedJobName();
+    r.depth = job.MaxDirDepth();
+    return r;
+}
+
+void ForgetRunState(TShellAnalysis &analysis, TShellJob &job)
+{
+    if (job.Kind() == 6 && job.Host())
+        job.Host()->TestCaseFile.clear();
+    if (job.Kind() != 0 && job.Kind() != 3)
+        return;
+    analysis.Staging.SetNameMap({});
+    analysis.Staging.SetExtensionMap({});
+    analysis.Sources.ComponentNames().Clear();
+    analysis.Sources.ModuleNames().Clear();
+    if (analysis.OnMapsChanged)
+        analysis.OnMapsChanged();
 }
 
 QString Refusal(const QString &outputDir)

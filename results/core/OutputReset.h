@@ -10,6 +10,8 @@
 #include <QStringList>
 
 class IProgress;
+class TShellAnalysis;
+class TShellJob;
 
 struct TResetRequest
 {
@@ -35,6 +37,12 @@ namespace OutputReset {
 
 // The analyser's result folders, in the order they are searched.
 QStringList ResultFolders();
+// The request for the shell's job as it stands (its names validated).
+TResetRequest RequestOf(TShellJob &job);
+// What the shell forgets before it asks: the audit and re-documentation
+// kinds their renaming maps and irrelevant names, the hosted test kind its
+// test case file. The hosts' job files are never deleted.
+void ForgetRunState(TShellAnalysis &analysis, TShellJob &job);
 // Empty when the output directory can be reset, else the refusal.
 QString Refusal(const QString &outputDir);
 // What a reset of the request removes; nothing is touched.

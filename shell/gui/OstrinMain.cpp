@@ -8,10 +8,14 @@
 #include "Errors.h"
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
+#include "GetLimits.h"
 #include "LayoutHelpers.h"
+#include "DeficiencyRanking.h"
 #include "DesktopStarter.h"
+#include "ModuleRanking.h"
 #include "MyStatusBar.h"
 #include "NamesDrag.h"
+#include "OutputReset.h"
 #include "RadioGroup.h"
 #include "ScopeGuard.h"
 #include "SharedRoutinesCommon.h"
@@ -369,7 +373,11 @@ void TfrmOstrinMain::buildUi()
     BitBtnRunTool = new QPushButton(PanelCommands);
     BitBtnRunTool->setObjectName(QStringLiteral("BitBtnRunTool"));
     SetWidgetTag(BitBtnRunTool, 1);
+    BitBtnRestartProject = new QPushButton(PanelCommands);
+    BitBtnRestartProject->setObjectName(QStringLiteral("BitBtnRestartProject"));
+    SetWidgetTag(BitBtnRestartProject, 1);
     left->addWidget(PanelCommands);
+    frmGetLimits = new TfrmGetLimits(this);
 
     PageControlHelper = new QTabWidget(PanelBozomek);
     PageControlHelper->setObjectName(QStringLiteral("PageControlHelper"));
@@ -646,7 +654,14 @@ void TfrmOstrinMain::buildActions()
     ActNameByDirectory->setCheckable(true);
     ActCountLinesOnly = makeAction("ActCountLinesOnly", F, QStringLiteral("Count source lines"),
                                    [this] { Analysis->CountSourceLines(RunOptions()); });
-    ActRestartProject = makeAction("ActRestartProject", G, QStringLiteral("Reset output"));
+    ActRestartProject = makeAction("ActRestartProject", F, QStringLiteral("Reset output"), [this] {
+        const TResetPlan plan = OutputReset::Plan(OutputReset::RequestOf(*Job));
+        if (!plan.refusal.isEmpty())
+            MyStB->ErrorAndAbort(plan.refusal);
+        OutputReset::ForgetRunState(*Analysis, *Job);
+        if (!plan.files.isEmpty() && Dialogs::message(TMsgDlgType::Warning, plan.Question(), mbYesNo, 0, this) == mbYes)
+            OutputReset::Execute(plan, m_panelProgress.get());
+    });
     ActRunAnal = makeAction("ActRunAnal", G, QStringLiteral("Start Analysis"), [this] { RunTool(TRunType::Analysis); });
     ActRunPreScanner = makeAction("ActRunPreScanner", G, QStringLiteral("Start pre-scanner"));
     ActCancelRun = makeAction("ActCancelRun", G, QStringLiteral("Skip the rest of processing (&Cancel run)"),
@@ -672,9 +687,20 @@ void TfrmOstrinMain::buildActions()
     ActSelectTraceFiles = makeAction("ActSelectTraceFiles", F, QStringLiteral("Select trace files"));
     ActSelectDefectFile = makeAction("ActSelectDefectFile", F, QStringLiteral("Select Defect file"));
     ActViewMethodList = makeAction("ActViewMethodList", V, QStringLiteral("View/Edit method list"));
-    ActRankModules = makeAction("ActRankModules", R, QStringLiteral("Rank modules"));
+    ActModuleRanking = makeAction("ActModuleRanking", G, QStringLiteral("Rank modules"), [this] {
+        if (!frmGetLimits->Execute(findChild<QPushButton *>(QStringLiteral("BitBtnModuleRanking"))))
+            MyStB->ErrorAndAbort(QStringLiteral("No modul ranking list produced"));
+        const TModuleRankingLimits limits = frmGetLimits->Limits();
+        const TWaitCursor wait;
+        TModuleRanking ranking(*MyStB, m_panelProgress.get(), Settings->BigDirectoryLimit());
+        ViewerPages->Open(ranking.Run(Job->OutputDirectory(), limits).reportFile, Job->OutputDirectory());
+    });
     ActSpecRanking = makeAction("ActSpecRanking", PM, QStringLiteral("Rank deficiencies by document"));
-    ActRankDeficiencies = makeAction("ActRankDeficiencies", R, QStringLiteral("Rank deficiencies"));
+    ActDeficiencyRanking = makeAction("ActDeficiencyRanking", G, QStringLiteral("Rank deficiencies"), [this] {
+        const TWaitCursor wait;
+        TDeficiencyRanking ranking(*MyStB, m_panelProgress.get(), Settings->BigDirectoryLimit());
+        ViewerPages->Open(ranking.Run(Job->OutputDirectory()).reportFile, Job->OutputDirectory());
+    });
     ActCompoundMetrics = makeAction("ActCompoundMetrics", R, QStringLiteral("Calculate compound metrics"));
     ActDefectStatistic = makeAction("ActDefectStatistic", PM, QStringLiteral("View Defect Statistic Report"));
     ActViewDefis = makeAction("ActViewDefis", V, QStringLiteral("Open deficiency reports"));
@@ -716,6 +742,7 @@ void TfrmOstrinMain::buildActions()
     showConsole(false);
 
     BindButtonToAction(BitBtnRunTool, ActRunAnal, ActRunAnal->text());
+    BindButtonToAction(BitBtnRestartProject, ActRestartProject, ActRestartProject->text());
     BindButtonToAction(BitBtnAddFiles, ActAddfiles, ActAddfiles->text());
     BindButtonToAction(BitBtnAddDirectories, ActAddDirectories, ActAddDirectories->text());
     BindButtonToAction(BitBtnImportWordList, ActImportWordList, ActImportWordList->text());
@@ -738,7 +765,7 @@ void TfrmOstrinMain::buildMenus()
                          ActProduceTestProfile, ActProduceTestTrace, ActProduceTestCoverage, ActProduceTestMetric,
                          ActProduceTestCaseRelations, ActCancelRun, ActDontRun, ActRestartProject});
     actions->addSeparator();
-    actions->addActions({ActRankModules, ActSpecRanking, ActRankDeficiencies, ActCompoundMetrics, ActDefectStatistic,
+    actions->addActions({ActModuleRanking, ActSpecRanking, ActDeficiencyRanking, ActCompoundMetrics, ActDefectStatistic,
                          ActImportWordList});
     actions->addSeparator();
     actions->addActions({ActShowAdvanced, ActWriteINIFile});
@@ -1307,8 +1334,8 @@ void TfrmOstrinMain::applyConfiguration(const TLanguageConfiguration &c)
     ActShowMetrics->setVisible(c.ShowMetrics);
     ActXMLEditor->setVisible(c.XmlEditor);
     ActCompoundMetrics->setVisible(c.CompoundMetrics);
-    ActRankModules->setVisible(c.RankModules);
-    ActRankDeficiencies->setVisible(c.RankDeficiencies);
+    ActModuleRanking->setVisible(c.RankModules);
+    ActDeficiencyRanking->setVisible(c.RankDeficiencies);
     ActNameByDirectory->setVisible(c.NameByDirectoryAction);
     ActRunAnal->setVisible(true);
     SetCategoryVisible(QStringLiteral("Pelmar"), true, c.PelmarCategory);

@@ -38,6 +38,7 @@ class QTreeView;
 class QTableWidget;
 class TFrameFindDirectory;
 class TFrameFindexec;
+class TfrmGetLimits;
 class TMyStatusBar;
 class TNamesDrag;
 class TRadioGroup;
@@ -87,7 +88,8 @@ public:
         *CheckBoxCalls, *CheckBoxMacros, *CheckBoxIOs, *CheckBoxCalc;
     QGroupBox *GroupBoxSelectedFiles;
     QTreeView *CheckListBoxSelectedFiles;   // over Analysis->Sources, in columns
-    QPushButton *BitBtnRunTool, *BitBtnAddFiles, *BitBtnAddDirectories, *BitBtnImportWordList;
+    QPushButton *BitBtnRunTool, *BitBtnRestartProject, *BitBtnAddFiles, *BitBtnAddDirectories, *BitBtnImportWordList;
+    TfrmGetLimits *frmGetLimits;      // the module ranking's limits, asked before each ranking
     QTabWidget *PageControlHelper;    // the side tabs
     QWidget *TabSheetComponents;
     QListView *ListBoxComponents, *ListBoxModules;   // the irrelevant names ticked
@@ -118,7 +120,7 @@ public:
     QAction *ActProduceTestProfile, *ActProduceTestTrace, *ActProduceTestCoverage, *ActProduceTestMetric,
         *ActProduceTestCaseRelations, *ActSelectTestCaseFile, *ActSelectMethodFile, *ActSelectTestLog,
         *ActSelectTraceFiles, *ActSelectDefectFile, *ActViewMethodList;
-    QAction *ActRankModules, *ActSpecRanking, *ActRankDeficiencies, *ActCompoundMetrics, *ActDefectStatistic;
+    QAction *ActModuleRanking, *ActSpecRanking, *ActDeficiencyRanking, *ActCompoundMetrics, *ActDefectStatistic;
     QAction *ActViewDefis, *ActViewSpecs, *ActViewTestCases, *ActShowMetrics, *ActXMLEditor, *ActViewGeneral,
         *ActViewProductLog, *ActViewConsoleLog, *ActSwitchOnLog, *ActSwitchOffLog;
     QAction *ActImportWordList;

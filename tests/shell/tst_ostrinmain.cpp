@@ -158,7 +158,7 @@ void TestOstrinMain::kinds_data()
     const QStringList jobActions{"ActOpenProject", "ActNewProject", "ActSaveProjectAs"};
     QTest::newRow("Tarvell") << "Tarvell" << 0 << "RadioButtonCob85" << 0 << "Tarvell main shell - COBOL 85"
                              << "TabSheetLanguage" << "HELP_TARVELL.HLP"
-                             << QStringList{"BitBtnRankModules", "BitBtnSpecRanking", "BitBtnRankDeficiencies",
+                             << QStringList{"BitBtnModuleRanking", "BitBtnSpecRanking", "BitBtnDeficiencyRanking",
                                             "BitBtnCompoundMetrics", "ActViewDefis", "ActShowMetrics",
                                             "ActNameByDirectory", "ActOpenProject"}
                              << QStringList{"ActViewSpecs", "ActXMLEditor", "ActDefectStatistic", "BitBtnRunPreScanner"};
@@ -166,7 +166,7 @@ void TestOstrinMain::kinds_data()
     QTest::newRow("zemrik_tarvell") << "zemrik_tarvell" << 0 << "RadioButtonCob85" << 2
                                     << "Tarvell from Zemrik - COBOL 85" << "TabSheetLanguage" << "HELP_TARVELL.HLP"
                                     << QStringList{"BitBtnSpecRanking"}
-                                    << (QStringList{"ActViewDefis", "ActShowMetrics", "BitBtnRankModules"} + jobActions);
+                                    << (QStringList{"ActViewDefis", "ActShowMetrics", "BitBtnModuleRanking"} + jobActions);
     QTest::newRow("Wexom tag 2") << "Wexom" << 2 << "RadioButtonCob85" << 1 << "Tarvell from Wexom - COBOL 85"
                                  << "TabSheetLanguage" << "HELP_TARVELL.HLP"
                                  << QStringList{"ActViewDefis", "ActShowMetrics"}
@@ -194,10 +194,10 @@ void TestOstrinMain::kinds_data()
                             << "TabSheetDocTypes" << "HELP_PELMAR.HLP"
                             << QStringList{"ActXMLEditor", "ActDefectStatistic", "BitBtnDefectStatistic",
                                            "BitBtnSpecRanking"}
-                            << QStringList{"ActViewSpecs", "ActRankModules"};
+                            << QStringList{"ActViewSpecs", "ActModuleRanking"};
     // No row: the empty row's kind 0 with empty names.
     QTest::newRow("quenbar tag 7") << "quenbar" << 7 << "RadioButtonCob85" << 0 << " - COBOL 85"
-                                   << "TabSheetLanguage" << "HELP_TARVELL.HLP" << QStringList{"ActViewDefis", "ActRankModules"}
+                                   << "TabSheetLanguage" << "HELP_TARVELL.HLP" << QStringList{"ActViewDefis", "ActModuleRanking"}
                                    << QStringList{"ActViewSpecs"};
 }
 
