@@ -136,6 +136,8 @@ JobParameters readJobParameters(const QString &path)
         throw EConvertError(QStringLiteral("The parameter file %1 has no usable SystemName (\"%2\")").arg(path, system));
 
     const QHash<QString, QString> params = attributeLines(text, QStringLiteral("Parameters"));
+    for (auto it = params.begin(); it != params.end(); ++it)
+        job.parameters.insert(it.key(), XmlDecodedText(it.value()));
     JobChoices &s = job.choices;
     s.audit = yes(params.value(QStringLiteral("AUDIT")));
     s.exports = yes(params.value(QStringLiteral("EXPORTS")));

@@ -70,6 +70,7 @@ struct JobParameters
 {
     QString product, system, language, version;
     JobChoices choices;
+    QHash<QString, QString> parameters;   // every attribute of <Parameters>, upper-case keys, decoded
     QString origInputDir, inputDir, outputDir;
     QString funcTab;   // the word list or function table, relative to the output directory
     std::vector<JobFile> files;
