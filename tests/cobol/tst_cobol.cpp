@@ -211,6 +211,9 @@ private slots:
     void copybookFanOut();
     void replacingOrder_data();
     void replacingOrder();
+    void wordNumbers();
+    void replacedWords_data();
+    void replacedWords();
     void replacingGrowth_data();
     void replacingGrowth();
     void dataGroups_data();
@@ -711,6 +714,49 @@ void TestCobol::replacingOrder()
         texts << t.text;
     QTEST(texts.join(u' '), "tokens");
     QCOMPARE(src.problems.size(), size_t(0));
+}
+
+// Tokens carry the number of the reserved word they are: every word of the
+// table is found by its text, and nothing else is.
+void TestCobol::wordNumbers()
+{
+    for (int k = 1; k < kWordCount; ++k)
+        QCOMPARE(wordNumber(QString::fromLatin1(kWords[k])), quint16(k));
+    for (const char *other : {"", "if", "END-", "MOVES", "PROCEDURE-POINTERS", "WS-COUNT"})
+        QCOMPARE(wordNumber(QString::fromLatin1(other)), quint16(0));
+}
+
+// A word made by REPLACING is the reserved word it spells: two nested IFs
+// closed by END-IFs that only the replacement makes.
+void TestCobol::replacedWords_data()
+{
+    QTest::addColumn<QString>("ends");
+    QTest::addColumn<QString>("replacing");
+
+    QTest::newRow("LEADING") << "XX-IF" << "LEADING ==XX== BY ==END==";
+    QTest::newRow("TRAILING") << "END-XX" << "TRAILING ==XX== BY ==IF==";
+    QTest::newRow("tag") << "END-:T:" << "==:T:== BY ==IF==";
+    QTest::newRow("whole operand") << "ENDIF" << "==ENDIF== BY ==END-IF==";
+}
+
+void TestCobol::replacedWords()
+{
+    QFETCH(QString, ends);
+    QFETCH(QString, replacing);
+    Library lib;
+    lib.add(QStringLiteral("CB"), fixedFormat({QStringLiteral("    IF WS-A = 1"), QStringLiteral("       IF WS-B = 1"),
+                                               QStringLiteral("          MOVE 1 TO WS-A"), QStringLiteral("       ") + ends,
+                                               QStringLiteral("    ") + ends + u'.'}));
+    const QString text = program({QStringLiteral("MAIN-PARA."), QStringLiteral("    COPY CB REPLACING ") + replacing + u'.'});
+    const SourceText src = readSource(text, lib.lib);
+    int endIfs = 0;
+    for (const Token &t : src.tokens) {
+        QCOMPARE(t.word, wordNumber(t.text));
+        endIfs += int(t.is("END-IF"));
+    }
+    QCOMPARE(endIfs, 2);
+    const SourceAnalysis a = analyseSource(text, lib.lib, defaultSettings(), false);
+    QVERIFY(!rulesOf(a).contains(RuleNestedIf));
 }
 
 // One token replaced by many multiplies the text without adding lines:

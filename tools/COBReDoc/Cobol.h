@@ -2,6 +2,8 @@
 // The COBOL analyser's model: the source read into tokens (copybooks
 // expanded), the programs parsed from them, and what the reports need.
 
+#include "CobolWords.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -20,9 +22,12 @@ struct Token
 {
     Tok kind = Tok::Word;
     bool fromCopy = false;  // expanded from a copybook: its place is the COPY statement's line
+    quint16 word = 0;       // wordNumber(text), whatever the kind
     int line = 0;           // line in the analysed source, 1-based
     QString text;           // words upper-cased; literals with their quotes
-    bool is(const char *word) const { return kind == Tok::Word && text == QLatin1String(word); }
+    bool is(Word w) const { return kind == Tok::Word && word == w.number; }
+    // The text is w (a period, an operator or a picture may be one too).
+    bool named(Word w) const { return word == w.number; }
 };
 
 // Rules in this analyser's own order (1-based); the entries of a definition

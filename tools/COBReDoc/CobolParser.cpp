@@ -13,28 +13,28 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 
-const WordSet &verbs()
+bool isVerb(const Token &tok)
 {
-    static const WordSet set{"ACCEPT", "ADD", "ALLOCATE", "ALTER", "CALL", "CANCEL", "CLOSE", "COMMIT", "COMPUTE",
-                             "CONTINUE", "DELETE", "DISABLE", "DISPLAY", "DIVIDE", "ENABLE", "ENTRY", "EVALUATE",
-                             "EXEC", "EXECUTE", "EXHIBIT", "EXIT", "FREE", "GENERATE", "GO", "GOBACK", "IF",
-                             "INITIALIZE", "INITIATE", "INSPECT", "INVOKE", "JSON", "MERGE", "MOVE", "MULTIPLY",
-                             "OPEN", "PERFORM", "PURGE", "READ", "READY", "RECEIVE", "RELEASE", "RESET", "RETURN",
-                             "REWRITE", "ROLLBACK", "SEARCH", "SEND", "SERVICE", "SET", "SORT", "START", "STOP",
-                             "STRING", "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM", "UNLOCK", "UNSTRING", "USE",
-                             "WRITE", "XML"};
-    return set;
+    static const WordFlags set{"ACCEPT", "ADD", "ALLOCATE", "ALTER", "CALL", "CANCEL", "CLOSE", "COMMIT", "COMPUTE",
+                               "CONTINUE", "DELETE", "DISABLE", "DISPLAY", "DIVIDE", "ENABLE", "ENTRY", "EVALUATE",
+                               "EXEC", "EXECUTE", "EXHIBIT", "EXIT", "FREE", "GENERATE", "GO", "GOBACK", "IF",
+                               "INITIALIZE", "INITIATE", "INSPECT", "INVOKE", "JSON", "MERGE", "MOVE", "MULTIPLY",
+                               "OPEN", "PERFORM", "PURGE", "READ", "READY", "RECEIVE", "RELEASE", "RESET", "RETURN",
+                               "REWRITE", "ROLLBACK", "SEARCH", "SEND", "SERVICE", "SET", "SORT", "START", "STOP",
+                               "STRING", "SUBTRACT", "SUPPRESS", "TERMINATE", "TRANSFORM", "UNLOCK", "UNSTRING", "USE",
+                               "WRITE", "XML"};
+    return set.contains(tok.word);
 }
 
 // The scope terminators; other words starting "END-" are names (END-PARA).
-bool isTerminator(const QString &w)
+bool isTerminator(const Token &tok)
 {
-    static const WordSet set{"END-ACCEPT", "END-ADD", "END-CALL", "END-COMPUTE", "END-DELETE", "END-DISPLAY",
-                             "END-DIVIDE", "END-EVALUATE", "END-EXEC", "END-IF", "END-INVOKE", "END-JSON",
-                             "END-MULTIPLY", "END-PERFORM", "END-READ", "END-RECEIVE", "END-RETURN", "END-REWRITE",
-                             "END-SEARCH", "END-START", "END-STRING", "END-SUBTRACT", "END-UNSTRING", "END-WRITE",
-                             "END-XML"};
-    return w.startsWith(QLatin1String("END-")) && set.contains(w);
+    static const WordFlags set{"END-ACCEPT", "END-ADD", "END-CALL", "END-COMPUTE", "END-DELETE", "END-DISPLAY",
+                               "END-DIVIDE", "END-EVALUATE", "END-EXEC", "END-IF", "END-INVOKE", "END-JSON",
+                               "END-MULTIPLY", "END-PERFORM", "END-READ", "END-RECEIVE", "END-RETURN", "END-REWRITE",
+                               "END-SEARCH", "END-START", "END-STRING", "END-SUBTRACT", "END-UNSTRING", "END-WRITE",
+                               "END-XML"};
+    return set.contains(tok.word);
 }
 
 QString shortText(const std::vector<Token> &t, size_t from, size_t to, int max = 60)
@@ -80,8 +80,8 @@ struct Parser
 
     bool atEnd() const { return i >= t.size(); }
     const Token &cur() const { return t[i]; }
-    bool curIs(const char *w) const { return i < t.size() && t[i].is(w); }
-    bool peekIs(size_t k, const char *w) const { return i + k < t.size() && t[i + k].is(w); }
+    bool curIs(Word w) const { return i < t.size() && t[i].is(w); }
+    bool peekIs(size_t k, Word w) const { return i + k < t.size() && t[i + k].is(w); }
     int line() const { return i < t.size() ? t[i].line : (t.empty() ? 0 : t.back().line); }
 
     void tick()
@@ -115,7 +115,7 @@ struct Parser
             ++i;
     }
 
-    bool divisionHeader(const char *name) const { return curIs(name) && peekIs(1, "DIVISION"); }
+    bool divisionHeader(Word name) const { return curIs(name) && peekIs(1, "DIVISION"); }
     bool programStart() const
     {
         return (curIs("IDENTIFICATION") || curIs("ID")) && peekIs(1, "DIVISION");
@@ -146,7 +146,7 @@ struct Parser
                     ++res.dataItems;
                     continue;
                 }
-                if ((cur().kind == Tok::Word && verbs().contains(cur().text)) || divisionHeader("PROCEDURE")) {
+                if ((cur().kind == Tok::Word && isVerb(cur())) || divisionHeader("PROCEDURE")) {
                     res.copybookLike = true;
                     res.proceduralOutside = true;
                 }
@@ -314,13 +314,13 @@ struct Parser
                 return;
             const Token &tok = cur();
             if (tok.kind == Tok::Word && peekIs(1, "SECTION")) {
-                if (tok.text == QLatin1String("FILE"))
+                if (tok.named("FILE"))
                     section = DataSection::File;
-                else if (tok.text == QLatin1String("WORKING-STORAGE"))
+                else if (tok.named("WORKING-STORAGE"))
                     section = DataSection::Working;
-                else if (tok.text == QLatin1String("LOCAL-STORAGE"))
+                else if (tok.named("LOCAL-STORAGE"))
                     section = DataSection::Local;
-                else if (tok.text == QLatin1String("LINKAGE"))
+                else if (tok.named("LINKAGE"))
                     section = DataSection::Linkage;
                 else
                     section = DataSection::Other;
@@ -355,7 +355,7 @@ struct Parser
         d.section = section;
         ++i;
         const size_t clauseStart = [&] {
-            if (!atEnd() && cur().kind == Tok::Word && !isClauseWord(cur().text)) {
+            if (!atEnd() && cur().kind == Tok::Word && !isClauseWord(cur().word)) {
                 d.name = cur().text;
                 ++i;
             } else {
@@ -372,9 +372,9 @@ struct Parser
             const QString &w = cur().text;
             if (cur().kind == Tok::Picture) {
                 d.picture = w;
-            } else if (w == QLatin1String("REDEFINES") && i + 1 < t.size()) {
+            } else if (cur().named("REDEFINES") && i + 1 < t.size()) {
                 d.redefines = t[++i].text;
-            } else if (w == QLatin1String("OCCURS") && i + 1 < t.size()) {
+            } else if (cur().named("OCCURS") && i + 1 < t.size()) {
                 ++i;
                 int n = cur().text.toInt();
                 if (peekIs(1, "TO") && i + 2 < t.size()) {
@@ -382,23 +382,23 @@ struct Parser
                     n = cur().text.toInt();
                 }
                 d.occurs = qMax(n, 1);
-            } else if (w == QLatin1String("DEPENDING")) {
+            } else if (cur().named("DEPENDING")) {
                 d.dependingOn = true;
-            } else if (w == QLatin1String("EXTERNAL") || w == QLatin1String("GLOBAL")) {
+            } else if (cur().named("EXTERNAL") || cur().named("GLOBAL")) {
                 d.shared = true;
-            } else if (w.startsWith(QLatin1String("COMP")) || w == QLatin1String("BINARY")
-                       || w == QLatin1String("PACKED-DECIMAL") || w == QLatin1String("INDEX")
-                       || w == QLatin1String("POINTER") || w == QLatin1String("NATIONAL")
-                       || w == QLatin1String("FLOAT-SHORT") || w == QLatin1String("FLOAT-LONG")
-                       || w == QLatin1String("PROCEDURE-POINTER") || w == QLatin1String("FUNCTION-POINTER")) {
+            } else if (w.startsWith(QLatin1String("COMP")) || cur().named("BINARY")
+                       || cur().named("PACKED-DECIMAL") || cur().named("INDEX")
+                       || cur().named("POINTER") || cur().named("NATIONAL")
+                       || cur().named("FLOAT-SHORT") || cur().named("FLOAT-LONG")
+                       || cur().named("PROCEDURE-POINTER") || cur().named("FUNCTION-POINTER")) {
                 d.usage = w;
-            } else if (w == QLatin1String("VALUE") || w == QLatin1String("VALUES")) {
+            } else if (cur().named("VALUE") || cur().named("VALUES")) {
                 d.hasValue = true;
                 // Values may hold words that look like clauses; skip them.
                 ++i;
                 while (!atEnd() && cur().kind != Tok::Period && !dataDivisionEnds()
-                       && !(cur().kind == Tok::Word && isClauseWord(cur().text)
-                            && cur().text != QLatin1String("VALUE") && cur().text != QLatin1String("VALUES")))
+                       && !(cur().kind == Tok::Word && isClauseWord(cur().word)
+                            && !cur().named("VALUE") && !cur().named("VALUES")))
                     ++i;
                 continue;
             }
@@ -461,12 +461,12 @@ struct Parser
         return g;
     }
 
-    static bool isClauseWord(const QString &w)
+    static bool isClauseWord(quint16 w)
     {
-        static const WordSet clauses{"PIC", "PICTURE", "USAGE", "VALUE", "VALUES", "OCCURS", "REDEFINES", "COMP",
-                                     "COMP-1", "COMP-2", "COMP-3", "COMP-4", "COMP-5", "BINARY", "PACKED-DECIMAL",
-                                     "DISPLAY", "INDEX", "POINTER", "SIGN", "JUST", "JUSTIFIED", "SYNC",
-                                     "SYNCHRONIZED", "BLANK", "EXTERNAL", "GLOBAL", "COMPUTATIONAL", "RENAMES"};
+        static const WordFlags clauses{"PIC", "PICTURE", "USAGE", "VALUE", "VALUES", "OCCURS", "REDEFINES", "COMP",
+                                       "COMP-1", "COMP-2", "COMP-3", "COMP-4", "COMP-5", "BINARY", "PACKED-DECIMAL",
+                                       "DISPLAY", "INDEX", "POINTER", "SIGN", "JUST", "JUSTIFIED", "SYNC",
+                                       "SYNCHRONIZED", "BLANK", "EXTERNAL", "GLOBAL", "COMPUTATIONAL", "RENAMES"};
         return clauses.contains(w);
     }
 
@@ -531,7 +531,7 @@ struct Parser
                 continue;
             }
             const Token &tok = cur();
-            if (tok.kind == Tok::Word && !verbs().contains(tok.text) && !isTerminator(tok.text)
+            if (tok.kind == Tok::Word && !isVerb(tok) && !isTerminator(tok)
                 && !tok.is("ELSE") && !tok.is("WHEN") && i + 1 < t.size()
                 && (t[i + 1].kind == Tok::Period || t[i + 1].is("SECTION"))) {
                 const bool section = t[i + 1].is("SECTION");
@@ -591,7 +591,7 @@ struct Parser
             ++i;
         } else if (!atEnd()) {
             const Token &tok = cur();
-            if (isTerminator(tok.text) || tok.is("ELSE") || tok.is("WHEN")) {
+            if (isTerminator(tok) || tok.is("ELSE") || tok.is("WHEN")) {
                 scopeFault(tok.line, tok.line,
                           QStringLiteral("%1 without an open statement").arg(tok.text));
                 ++i;
@@ -610,25 +610,22 @@ struct Parser
         const Token &a = cur();
         if (a.kind != Tok::Word)
             return false;
-        const auto next = [&](size_t k) -> const QString & {
-            static const QString none;
-            return i + k < t.size() ? t[i + k].text : none;
-        };
-        if (a.text == QLatin1String("NOT")) {
-            const QString &b = next(1);
-            return b == QLatin1String("AT") || b == QLatin1String("INVALID") || b == QLatin1String("ON")
-                   || b == QLatin1String("SIZE") || b == QLatin1String("EXCEPTION") || b == QLatin1String("OVERFLOW")
-                   || b == QLatin1String("END-OF-PAGE") || b == QLatin1String("EOP");
+        const auto next = [&](size_t k) -> quint16 { return i + k < t.size() ? t[i + k].word : 0; };
+        if (a.named("NOT")) {
+            const quint16 b = next(1);
+            return b == wordNumber("AT") || b == wordNumber("INVALID") || b == wordNumber("ON")
+                   || b == wordNumber("SIZE") || b == wordNumber("EXCEPTION") || b == wordNumber("OVERFLOW")
+                   || b == wordNumber("END-OF-PAGE") || b == wordNumber("EOP");
         }
-        if (a.text == QLatin1String("AT"))
-            return next(1) == QLatin1String("END") || next(1) == QLatin1String("END-OF-PAGE") || next(1) == QLatin1String("EOP");
-        if (a.text == QLatin1String("ON"))
-            return next(1) == QLatin1String("SIZE") || next(1) == QLatin1String("OVERFLOW") || next(1) == QLatin1String("EXCEPTION");
-        if (a.text == QLatin1String("INVALID"))
+        if (a.named("AT"))
+            return next(1) == wordNumber("END") || next(1) == wordNumber("END-OF-PAGE") || next(1) == wordNumber("EOP");
+        if (a.named("ON"))
+            return next(1) == wordNumber("SIZE") || next(1) == wordNumber("OVERFLOW") || next(1) == wordNumber("EXCEPTION");
+        if (a.named("INVALID"))
             return true;
-        if (a.text == QLatin1String("SIZE"))
-            return next(1) == QLatin1String("ERROR");
-        return a.text == QLatin1String("END-OF-PAGE") || a.text == QLatin1String("EOP");
+        if (a.named("SIZE"))
+            return next(1) == wordNumber("ERROR");
+        return a.named("END-OF-PAGE") || a.named("EOP");
     }
 
     bool stopHere(int stops) const
@@ -640,13 +637,13 @@ struct Parser
             return true;
         if (tok.kind != Tok::Word)
             return false;
-        if (isTerminator(tok.text))
+        if (isTerminator(tok))
             return true;
-        if (tok.text == QLatin1String("ELSE") || tok.text == QLatin1String("WHEN"))
+        if (tok.named("ELSE") || tok.named("WHEN"))
             return true;
         if ((stops & StopPhrase) && phraseStart())
             return true;
-        if (programStart() || (tok.text == QLatin1String("END") && peekIs(1, "PROGRAM")))
+        if (programStart() || (tok.named("END") && peekIs(1, "PROGRAM")))
             return true;
         return false;
     }
@@ -655,7 +652,7 @@ struct Parser
     {
         while (!stopHere(stops)) {
             tick();
-            if (cur().kind == Tok::Word && verbs().contains(cur().text)) {
+            if (cur().kind == Tok::Word && isVerb(cur())) {
                 statement(depth);
             } else if (curIs("NEXT") && peekIs(1, "SENTENCE")) {
                 count(QStringLiteral("NEXT"));
@@ -666,7 +663,7 @@ struct Parser
             } else {
                 // A word where a statement should start: skip to the next verb.
                 ++i;
-                while (!stopHere(stops) && !(cur().kind == Tok::Word && verbs().contains(cur().text)))
+                while (!stopHere(stops) && !(cur().kind == Tok::Word && isVerb(cur())))
                     ++i;
             }
         }
@@ -715,8 +712,8 @@ struct Parser
     size_t condition(int depth, const char *keyword)
     {
         const size_t start = i;
-        while (!atEnd() && cur().kind != Tok::Period && !(cur().kind == Tok::Word && verbs().contains(cur().text))
-               && !curIs("THEN") && !(curIs("NEXT") && peekIs(1, "SENTENCE")) && !isTerminator(cur().text)
+        while (!atEnd() && cur().kind != Tok::Period && !(cur().kind == Tok::Word && isVerb(cur()))
+               && !curIs("THEN") && !(curIs("NEXT") && peekIs(1, "SENTENCE")) && !isTerminator(cur())
                && !curIs("ELSE") && !curIs("WHEN")) {
             if (curIs("AND") || curIs("OR"))
                 ++prog->decisions;
@@ -784,18 +781,18 @@ struct Parser
 
     // The operands a statement may store into. Generous on purpose: an item
     // wrongly taken for never set would be a false report.
-    void noteReceivers(const QString &verb, size_t from, size_t to)
+    void noteReceivers(quint16 verb, size_t from, size_t to)
     {
-        static const WordSet readOnly{"DISPLAY", "WRITE", "REWRITE", "RELEASE", "START", "DELETE", "OPEN", "CLOSE",
-                                      "CANCEL", "STOP", "EXIT", "GOBACK", "CONTINUE", "EXHIBIT"};
+        static const WordFlags readOnly{"DISPLAY", "WRITE", "REWRITE", "RELEASE", "START", "DELETE", "OPEN", "CLOSE",
+                                        "CANCEL", "STOP", "EXIT", "GOBACK", "CONTINUE", "EXHIBIT"};
         // Verbs whose receiving operands follow one of these words; other
         // verbs (INITIALIZE, ACCEPT, SET, INSPECT, ...) may store into any.
         // Arithmetic without GIVING also uses the value it changes (the
         // updated operand follows the first word).
         struct Receiving
         {
-            const char *verb;
-            const char *markers[4];   // the first ones, the rest null
+            Word verb;
+            Word markers[4];   // the first ones, the rest none
             bool updates;
         };
         static const Receiving receivingVerbs[] = {
@@ -814,30 +811,30 @@ struct Parser
             return;
         const Receiving *markers = nullptr;
         for (const Receiving &r : receivingVerbs)
-            if (verb == QLatin1String(r.verb))
+            if (verb == r.verb.number)
                 markers = &r;
-        const auto isMarker = [markers](const QString &w) {
-            for (const char *m : markers->markers)
-                if (m && w == QLatin1String(m))
+        const auto isMarker = [markers](quint16 w) {
+            for (const Word m : markers->markers)
+                if (m.number && w == m.number)
                     return true;
             return false;
         };
         bool giving = false;
         for (size_t k = from; k < to && !giving; ++k)
             giving = t[k].is("GIVING");
-        const bool compute = verb == QLatin1String("COMPUTE");
+        const bool compute = verb == wordNumber("COMPUTE");
         bool receiving = !markers;
         bool updating = false;
         std::vector<size_t> receivers;
         for (size_t k = from; k < to; ++k) {
             const Token &tok = t[k];
-            if (compute && (tok.is("EQUAL") || (tok.kind == Tok::Op && tok.text == QLatin1String("="))))
+            if (compute && (tok.is("EQUAL") || (tok.kind == Tok::Op && tok.named("="))))
                 return;
             if (tok.kind != Tok::Word)
                 continue;
-            if (markers && isMarker(tok.text)) {
+            if (markers && isMarker(tok.word)) {
                 receiving = true;
-                updating = markers->updates && !giving && tok.text == QLatin1String(markers->markers[0]);
+                updating = markers->updates && !giving && tok.word == markers->markers[0].number;
                 continue;
             }
             // A qualifier names the group, not what is stored ("COUNT IN" does).
@@ -879,19 +876,19 @@ struct Parser
         return digit;
     }
 
-    static bool isFigurative(const QString &w)
+    static bool isFigurative(quint16 w)
     {
-        static const WordSet set{"ZERO", "ZEROS", "ZEROES", "SPACE", "SPACES", "HIGH-VALUE", "HIGH-VALUES",
-                                 "LOW-VALUE", "LOW-VALUES", "QUOTE", "QUOTES", "NULL", "NULLS"};
+        static const WordFlags set{"ZERO", "ZEROS", "ZEROES", "SPACE", "SPACES", "HIGH-VALUE", "HIGH-VALUES",
+                                   "LOW-VALUE", "LOW-VALUES", "QUOTE", "QUOTES", "NULL", "NULLS"};
         return set.contains(w);
     }
 
     // Words of a condition that are no operand.
-    static bool isConditionWord(const QString &w)
+    static bool isConditionWord(quint16 w)
     {
-        static const WordSet set{"AND", "OR", "NOT", "IS", "THAN", "TO", "EQUAL", "EQUALS", "GREATER", "LESS",
-                                 "THEN", "NUMERIC", "ALPHABETIC", "ALPHABETIC-LOWER", "ALPHABETIC-UPPER", "POSITIVE",
-                                 "NEGATIVE", "TRUE", "FALSE", "OMITTED", "ALSO", "THRU", "THROUGH", "ANY", "OTHER"};
+        static const WordFlags set{"AND", "OR", "NOT", "IS", "THAN", "TO", "EQUAL", "EQUALS", "GREATER", "LESS",
+                                   "THEN", "NUMERIC", "ALPHABETIC", "ALPHABETIC-LOWER", "ALPHABETIC-UPPER", "POSITIVE",
+                                   "NEGATIVE", "TRUE", "FALSE", "OMITTED", "ALSO", "THRU", "THROUGH", "ANY", "OTHER"};
         return set.contains(w);
     }
 
@@ -916,20 +913,20 @@ struct Parser
         if (k >= to)
             return o;
         const Token &a = t[k];
-        if (a.kind == Tok::Op && (a.text == QLatin1String("+") || a.text == QLatin1String("-")) && k + 1 < to
+        if (a.kind == Tok::Op && (a.named("+") || a.named("-")) && k + 1 < to
             && t[k + 1].kind == Tok::Word && isNumber(t[k + 1].text))
-            return {Operand::Literal, k + 2, k + 1, a.text == QLatin1String("-")};
+            return {Operand::Literal, k + 2, k + 1, a.named("-")};
         if (a.kind == Tok::Literal)
             return {Operand::Literal, k + 1, k, false};
         if (a.kind == Tok::LParen)
             return {Operand::Other, pastGroup(k, to), 0, false};
-        if (a.kind != Tok::Word || isConditionWord(a.text))
+        if (a.kind != Tok::Word || isConditionWord(a.word))
             return o;
         if (a.is("ALL") && k + 1 < to && t[k + 1].kind == Tok::Literal)
             return {Operand::Figurative, k + 2, 0, false};
         if (isNumber(a.text))
             return {Operand::Literal, k + 1, k, false};
-        if (isFigurative(a.text))
+        if (isFigurative(a.word))
             return {Operand::Figurative, k + 1, 0, false};
         // FUNCTION name (arguments), LENGTH OF x, ADDRESS OF x: no item of their own.
         const bool function = a.is("FUNCTION");
@@ -942,17 +939,16 @@ struct Parser
         return {function || ofItem ? Operand::Other : Operand::Item, e, 0, false};
     }
 
-    bool peekAt(size_t k, const char *w) const { return k < t.size() && t[k].is(w); }
+    bool peekAt(size_t k, Word w) const { return k < t.size() && t[k].is(w); }
 
     // An operand; an arithmetic expression is neither an item nor a literal.
     OperandAt operand(size_t k, size_t to) const
     {
         OperandAt o = primary(k, to);
-        const auto arithmetic = [](const QString &op) {
-            return op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("*")
-                   || op == QLatin1String("/") || op == QLatin1String("**");
+        const auto arithmetic = [](const Token &op) {
+            return op.named("+") || op.named("-") || op.named("*") || op.named("/") || op.named("**");
         };
-        while (o.kind != Operand::None && o.end < to && t[o.end].kind == Tok::Op && arithmetic(t[o.end].text)) {
+        while (o.kind != Operand::None && o.end < to && t[o.end].kind == Tok::Op && arithmetic(t[o.end])) {
             const OperandAt next = primary(o.end + 1, to);
             o.kind = Operand::Other;
             o.end = qMax(next.end, o.end + 1);
@@ -971,8 +967,8 @@ struct Parser
             return 0;
         const Token &a = t[k];
         if (a.kind == Tok::Op)
-            return a.text == QLatin1String("=") || a.text == QLatin1String("<") || a.text == QLatin1String(">")
-                           || a.text == QLatin1String("<=") || a.text == QLatin1String(">=")
+            return a.named("=") || a.named("<") || a.named(">")
+                           || a.named("<=") || a.named(">=")
                        ? k + 1
                        : 0;
         if (a.is("EQUAL") || a.is("EQUALS"))
@@ -1013,7 +1009,7 @@ struct Parser
 
     QString literalText(size_t k) const
     {
-        return k > 0 && t[k].kind == Tok::Word && t[k - 1].kind == Tok::Op && t[k - 1].text == QLatin1String("-")
+        return k > 0 && t[k].kind == Tok::Word && t[k - 1].kind == Tok::Op && t[k - 1].named("-")
                    ? QStringLiteral("-") + t[k].text
                    : t[k].text;
     }
@@ -1111,22 +1107,22 @@ struct Parser
     void noteUse(bool output)
     {
         const Token &tok = cur();
-        if (tok.kind != Tok::Word || tok.text.isEmpty() || tok.text[0].isDigit() || verbs().contains(tok.text))
+        if (tok.kind != Tok::Word || tok.text.isEmpty() || tok.text[0].isDigit() || isVerb(tok))
             return;
-        static const WordSet noise{"TO", "FROM", "BY", "INTO", "GIVING", "OF", "IN", "AND", "OR", "NOT", "IS", "ARE",
-                                   "EQUAL", "EQUALS", "GREATER", "LESS", "THAN", "ZERO", "ZEROS", "ZEROES", "SPACE",
-                                   "SPACES", "HIGH-VALUE", "HIGH-VALUES", "LOW-VALUE", "LOW-VALUES", "QUOTE", "QUOTES",
-                                   "ALL", "TRUE", "FALSE", "ROUNDED", "REMAINDER", "CORRESPONDING", "CORR", "UPON",
-                                   "DELIMITED", "SIZE", "WITH", "POINTER", "TALLYING", "REPLACING", "LEADING",
-                                   "FIRST", "CHARACTERS", "BEFORE", "AFTER", "INITIAL", "USING", "RECORD", "NEXT",
-                                   "KEY", "INPUT", "OUTPUT", "I-O", "EXTEND", "RUN", "TIMES", "UNTIL", "VARYING",
-                                   "THRU", "THROUGH", "ON", "OTHER", "ALSO", "ANY", "THEN", "ADVANCING", "LINE",
-                                   "LINES", "PAGE", "NUMERIC", "ALPHABETIC", "POSITIVE", "NEGATIVE", "DATE", "DAY",
-                                   "TIME", "FUNCTION", "LENGTH", "ADDRESS", "CONTENT", "REFERENCE", "VALUE",
-                                   "RETURNING", "DEPENDING", "CONVERTING", "COUNT", "DELIMITER", "OMITTED", "AT",
-                                   "END", "TEST", "PROGRAM", "ERROR", "EXCEPTION", "OVERFLOW", "INVALID", "NULL",
-                                   "NULLS", "SELF", "UP", "DOWN", "LOCK", "NO", "REWIND", "REEL", "UNIT", "REMOVAL"};
-        if (noise.contains(tok.text))
+        static const WordFlags noise{"TO", "FROM", "BY", "INTO", "GIVING", "OF", "IN", "AND", "OR", "NOT", "IS", "ARE",
+                                     "EQUAL", "EQUALS", "GREATER", "LESS", "THAN", "ZERO", "ZEROS", "ZEROES", "SPACE",
+                                     "SPACES", "HIGH-VALUE", "HIGH-VALUES", "LOW-VALUE", "LOW-VALUES", "QUOTE", "QUOTES",
+                                     "ALL", "TRUE", "FALSE", "ROUNDED", "REMAINDER", "CORRESPONDING", "CORR", "UPON",
+                                     "DELIMITED", "SIZE", "WITH", "POINTER", "TALLYING", "REPLACING", "LEADING",
+                                     "FIRST", "CHARACTERS", "BEFORE", "AFTER", "INITIAL", "USING", "RECORD", "NEXT",
+                                     "KEY", "INPUT", "OUTPUT", "I-O", "EXTEND", "RUN", "TIMES", "UNTIL", "VARYING",
+                                     "THRU", "THROUGH", "ON", "OTHER", "ALSO", "ANY", "THEN", "ADVANCING", "LINE",
+                                     "LINES", "PAGE", "NUMERIC", "ALPHABETIC", "POSITIVE", "NEGATIVE", "DATE", "DAY",
+                                     "TIME", "FUNCTION", "LENGTH", "ADDRESS", "CONTENT", "REFERENCE", "VALUE",
+                                     "RETURNING", "DEPENDING", "CONVERTING", "COUNT", "DELIMITER", "OMITTED", "AT",
+                                     "END", "TEST", "PROGRAM", "ERROR", "EXCEPTION", "OVERFLOW", "INVALID", "NULL",
+                                     "NULLS", "SELF", "UP", "DOWN", "LOCK", "NO", "REWIND", "REEL", "UNIT", "REMOVAL"};
+        if (noise.contains(tok.word))
             return;
         (output ? para->outputs : para->inputs) << tok.text;
         if (!output && flowReads)
@@ -1153,9 +1149,10 @@ struct Parser
         }
         const Token &verb = cur();
         const QString v = verb.text;
+        const quint16 vw = verb.word;
         const int l = verb.line;
         count(v);
-        if (v == QLatin1String("IF")) {
+        if (vw == wordNumber("IF")) {
             ++i;
             openIfs.emplace_back();
             condition(depth + 1, "IF");
@@ -1171,7 +1168,7 @@ struct Parser
             finishIf(l, closed);
             return;
         }
-        if (v == QLatin1String("EVALUATE")) {
+        if (vw == wordNumber("EVALUATE")) {
             ++i;
             const size_t subj = i;
             while (!atEnd() && !curIs("WHEN") && cur().kind != Tok::Period && !curIs("END-EVALUATE")) {
@@ -1189,7 +1186,7 @@ struct Parser
                     ++i;
                 } else {
                     while (!atEnd() && cur().kind != Tok::Period && !curIs("WHEN")
-                           && !(cur().kind == Tok::Word && verbs().contains(cur().text)) && !isTerminator(cur().text)
+                           && !(cur().kind == Tok::Word && isVerb(cur())) && !isTerminator(cur())
                            && !(curIs("NEXT") && peekIs(1, "SENTENCE"))) {
                         noteUse(false);
                         ++i;
@@ -1204,11 +1201,11 @@ struct Parser
             closeScope("END-EVALUATE", l);
             return;
         }
-        if (v == QLatin1String("PERFORM")) {
+        if (vw == wordNumber("PERFORM")) {
             perform(depth, l);
             return;
         }
-        if (v == QLatin1String("SEARCH")) {
+        if (vw == wordNumber("SEARCH")) {
             ++i;
             while (!atEnd() && !phraseStart() && !curIs("WHEN") && cur().kind != Tok::Period) {
                 if (curIs("VARYING") && i + 1 < t.size())
@@ -1225,18 +1222,18 @@ struct Parser
             closeScope("END-SEARCH", l);
             return;
         }
-        if (v == QLatin1String("EXEC")) {
+        if (vw == wordNumber("EXEC")) {
             execBlock(para);
             return;
         }
-        if (v == QLatin1String("GO")) {
+        if (vw == wordNumber("GO")) {
             ++i;
             if (curIs("TO"))
                 ++i;
             const size_t first = i;
             int targets = 0;
-            while (!atEnd() && cur().kind == Tok::Word && !verbs().contains(cur().text) && !curIs("DEPENDING")
-                   && !isTerminator(cur().text) && !curIs("ELSE") && !curIs("WHEN")) {
+            while (!atEnd() && cur().kind == Tok::Word && !isVerb(cur()) && !curIs("DEPENDING")
+                   && !isTerminator(cur()) && !curIs("ELSE") && !curIs("WHEN")) {
                 para->gotos.push_back({cur().text, QString(), l});
                 step(FlowStep::GoTo, l, cur().text);
                 ++targets;
@@ -1245,24 +1242,24 @@ struct Parser
             violation(RuleGoTo, l, l, QStringLiteral("GO TO ") + shortText(t, first, i));
             if (curIs("DEPENDING")) {
                 prog->decisions += qMax(0, targets - 1);
-                while (!stopHere(0) && !(cur().kind == Tok::Word && verbs().contains(cur().text)))
+                while (!stopHere(0) && !(cur().kind == Tok::Word && isVerb(cur())))
                     ++i;
             } else if (depth == 0) {
                 para->endReachable = false;
             }
             return;
         }
-        if (v == QLatin1String("ALTER")) {
+        if (vw == wordNumber("ALTER")) {
             ++i;
             violation(RuleAlter, l, l, QStringLiteral("ALTER"));
-            while (!stopHere(0) && !(cur().kind == Tok::Word && verbs().contains(cur().text))) {
+            while (!stopHere(0) && !(cur().kind == Tok::Word && isVerb(cur()))) {
                 if (cur().kind == Tok::Word && !curIs("TO") && !curIs("PROCEED"))
                     para->references << cur().text;
                 ++i;
             }
             return;
         }
-        if (v == QLatin1String("CALL")) {
+        if (vw == wordNumber("CALL")) {
             ++i;
             if (!atEnd()) {
                 QString target = cur().text;
@@ -1271,20 +1268,20 @@ struct Parser
                 para->calls.push_back({target, QString(), l});
                 ++i;
             }
-            genericTail(depth, QStringLiteral("CALL"));
+            genericTail(depth, QStringLiteral("CALL"), wordNumber("CALL"));
             return;
         }
-        if (v == QLatin1String("STOP") || v == QLatin1String("GOBACK")
-            || (v == QLatin1String("EXIT") && peekIs(1, "PROGRAM"))) {
+        if (vw == wordNumber("STOP") || vw == wordNumber("GOBACK")
+            || (vw == wordNumber("EXIT") && peekIs(1, "PROGRAM"))) {
             if (depth == 0)
                 para->endReachable = false;
         }
-        if (v == QLatin1String("STOP") && peekIs(1, "RUN") && (prog->nesting > 0 || calledWithParameters()))
+        if (vw == wordNumber("STOP") && peekIs(1, "RUN") && (prog->nesting > 0 || calledWithParameters()))
             violation(RuleStopRunInSubprogram, l, l,
                       QStringLiteral("STOP RUN ends the whole run unit from %1, a %2")
                           .arg(prog->name, prog->nesting > 0 ? QStringLiteral("nested program")
                                                              : QStringLiteral("program called with USING")));
-        if (v == QLatin1String("ENTRY")) {
+        if (vw == wordNumber("ENTRY")) {
             ++i;
             EntryPoint e;
             e.line = l;
@@ -1298,9 +1295,9 @@ struct Parser
             prog->entries.push_back(std::move(e));
             return;
         }
-        if (v == QLatin1String("SORT") || v == QLatin1String("MERGE")) {
+        if (vw == wordNumber("SORT") || vw == wordNumber("MERGE")) {
             ++i;
-            while (!stopHere(0) && !(cur().kind == Tok::Word && verbs().contains(cur().text))) {
+            while (!stopHere(0) && !(cur().kind == Tok::Word && isVerb(cur()))) {
                 if ((curIs("INPUT") || curIs("OUTPUT")) && peekIs(1, "PROCEDURE")) {
                     i += 2;
                     if (curIs("IS"))
@@ -1319,54 +1316,54 @@ struct Parser
             return;
         }
         ++i;
-        genericTail(depth, v);
+        genericTail(depth, v, vw);
     }
 
     // The rest of a statement: operands, then conditional phrases with their
     // statements, then the optional scope terminator.
-    void genericTail(int depth, const QString &verb)
+    void genericTail(int depth, const QString &verb, quint16 vw)
     {
-        static const WordSet scoped{"READ", "WRITE", "REWRITE", "DELETE", "START", "RETURN", "COMPUTE", "ADD",
-                                    "SUBTRACT", "MULTIPLY", "DIVIDE", "STRING", "UNSTRING", "ACCEPT", "DISPLAY",
-                                    "INVOKE", "XML", "JSON", "CALL", "RECEIVE"};
-        const QString terminator = scoped.contains(verb) ? QStringLiteral("END-") + verb : QString();
+        static const WordFlags scoped{"READ", "WRITE", "REWRITE", "DELETE", "START", "RETURN", "COMPUTE", "ADD",
+                                      "SUBTRACT", "MULTIPLY", "DIVIDE", "STRING", "UNSTRING", "ACCEPT", "DISPLAY",
+                                      "INVOKE", "XML", "JSON", "CALL", "RECEIVE"};
+        const QString terminator = scoped.contains(vw) ? QStringLiteral("END-") + verb : QString();
         bool output = false;
-        const bool targetsAfterTo = verb == QLatin1String("MOVE") || verb == QLatin1String("ADD")
-                                    || verb == QLatin1String("SET") || verb == QLatin1String("INITIALIZE");
-        if (verb == QLatin1String("COMPUTE") || verb == QLatin1String("READ") || verb == QLatin1String("ACCEPT")
-            || verb == QLatin1String("INITIALIZE"))
-            output = verb != QLatin1String("READ");
+        const bool targetsAfterTo = vw == wordNumber("MOVE") || vw == wordNumber("ADD")
+                                    || vw == wordNumber("SET") || vw == wordNumber("INITIALIZE");
+        if (vw == wordNumber("COMPUTE") || vw == wordNumber("READ") || vw == wordNumber("ACCEPT")
+            || vw == wordNumber("INITIALIZE"))
+            output = vw != wordNumber("READ");
         const size_t operands = i;
         // A CALL or INVOKE argument may be one the callee fills; SET names its receivers first.
-        flowReads = verb != QLatin1String("CALL") && verb != QLatin1String("INVOKE") && verb != QLatin1String("SET");
-        while (!stopHere(StopPhrase) && !(cur().kind == Tok::Word && verbs().contains(cur().text))
+        flowReads = vw != wordNumber("CALL") && vw != wordNumber("INVOKE") && vw != wordNumber("SET");
+        while (!stopHere(StopPhrase) && !(cur().kind == Tok::Word && isVerb(cur()))
                && !(curIs("NEXT") && peekIs(1, "SENTENCE"))) {
             if (curIs("TO") && targetsAfterTo)
                 output = true;
             else if (curIs("GIVING") || curIs("INTO"))
                 output = true;
-            else if (cur().kind == Tok::Op && cur().text == QLatin1String("=") && verb == QLatin1String("COMPUTE"))
+            else if (cur().kind == Tok::Op && cur().named("=") && vw == wordNumber("COMPUTE"))
                 output = false;
-            else if (curIs("FROM") && verb == QLatin1String("WRITE"))
+            else if (curIs("FROM") && vw == wordNumber("WRITE"))
                 output = false;
             else
                 noteUse(output);
             ++i;
         }
         flowReads = true;
-        noteReceivers(verb, operands, i);
-        static const WordSet conditional{"READ", "WRITE", "REWRITE", "DELETE", "START", "RETURN", "COMPUTE", "ADD", "SUBTRACT",
-                                         "MULTIPLY", "DIVIDE", "STRING", "UNSTRING", "CALL", "ACCEPT", "DISPLAY", "INVOKE",
-                                         "XML", "JSON", "RECEIVE"};
+        noteReceivers(vw, operands, i);
+        static const WordFlags conditional{"READ", "WRITE", "REWRITE", "DELETE", "START", "RETURN", "COMPUTE", "ADD", "SUBTRACT",
+                                           "MULTIPLY", "DIVIDE", "STRING", "UNSTRING", "CALL", "ACCEPT", "DISPLAY", "INVOKE",
+                                           "XML", "JSON", "RECEIVE"};
         bool phrases = false;
-        while (conditional.contains(verb) && phraseStart()) {
+        while (conditional.contains(vw) && phraseStart()) {
             phrases = true;
             phrase(depth);
         }
         if (!terminator.isEmpty()) {
             if (!atEnd() && cur().kind == Tok::Word && cur().text == terminator) {
                 ++i;
-            } else if (!atEnd() && isTerminator(cur().text) && phrases && depth == 0) {
+            } else if (!atEnd() && isTerminator(cur()) && phrases && depth == 0) {
                 scopeFault(cur().line, cur().line,
                           QStringLiteral("%1 does not close %2").arg(cur().text, verb));
                 ++i;
@@ -1400,15 +1397,15 @@ struct Parser
         statements(depth, StopElse);
     }
 
-    void closeScope(const char *terminator, int openedAt)
+    void closeScope(Word terminator, int openedAt)
     {
         if (curIs(terminator)) {
             ++i;
             return;
         }
-        if (!atEnd() && cur().kind == Tok::Word && isTerminator(cur().text)) {
+        if (!atEnd() && cur().kind == Tok::Word && isTerminator(cur())) {
             scopeFault(openedAt, cur().line,
-                      QStringLiteral("%1 where %2 was expected").arg(cur().text, QLatin1String(terminator)));
+                      QStringLiteral("%1 where %2 was expected").arg(cur().text, QLatin1String(terminator.text())));
             ++i;
         }
         // Otherwise the period (or an outer ELSE/WHEN) closes the statement implicitly.
@@ -1420,7 +1417,7 @@ struct Parser
         const bool inlineForm = atEnd() || cur().kind != Tok::Word || curIs("VARYING") || curIs("UNTIL")
                                 || curIs("WITH") || curIs("TEST") || curIs("FOREVER") || peekIs(1, "TIMES")
                                 || (cur().text.size() && cur().text[0].isDigit() && peekIs(1, "TIMES"))
-                                || verbs().contains(cur().text);
+                                || isVerb(cur());
         if (!inlineForm) {
             ProcRef ref{cur().text, QString(), l};
             ++i;
@@ -1450,7 +1447,7 @@ struct Parser
             repeatFrom(loopStart);
         if (curIs("END-PERFORM")) {
             ++i;
-        } else if (!atEnd() && cur().kind == Tok::Word && isTerminator(cur().text)) {
+        } else if (!atEnd() && cur().kind == Tok::Word && isTerminator(cur())) {
             scopeFault(l, cur().line,
                       QStringLiteral("%1 where END-PERFORM was expected").arg(cur().text));
             ++i;
@@ -1482,7 +1479,7 @@ struct Parser
                 if (!atEnd() && cur().kind == Tok::Word)
                     step(FlowStep::Write, cur().line, cur().text);   // the loop's counter
                 while (!atEnd() && !curIs("UNTIL") && cur().kind != Tok::Period
-                       && !(cur().kind == Tok::Word && verbs().contains(cur().text)))
+                       && !(cur().kind == Tok::Word && isVerb(cur())))
                     ++i;
             }
         }
@@ -1496,31 +1493,32 @@ struct Parser
         const int l = line();
         ++i;
         const QString kind = atEnd() ? QString() : cur().text;
+        const quint16 kindWord = atEnd() ? 0 : cur().word;
         if (prog) {
-            if (kind == QLatin1String("CICS"))
+            if (kindWord == wordNumber("CICS"))
                 prog->cics = true;
-            else if (kind == QLatin1String("SQL"))
+            else if (kindWord == wordNumber("SQL"))
                 prog->sql = true;
-            else if (kind == QLatin1String("DLI"))
+            else if (kindWord == wordNumber("DLI"))
                 prog->dli = true;
         }
-        const QString command = i + 1 < t.size() ? t[i + 1].text : QString();
+        const quint16 command = i + 1 < t.size() ? t[i + 1].word : 0;
         while (!atEnd() && !curIs("END-EXEC")) {
             // Any name in the block may be a host variable the command fills.
             if (cur().kind == Tok::Word)
                 step(FlowStep::Write, cur().line, cur().text);
             if (cur().kind == Tok::Period && i + 1 < t.size()
-                && (programStart() || (t[i + 1].kind == Tok::Word && verbs().contains(t[i + 1].text))))
+                && (programStart() || (t[i + 1].kind == Tok::Word && isVerb(t[i + 1]))))
                 break;
-            if (owner && kind == QLatin1String("CICS") && i + 2 < t.size() && cur().kind == Tok::Word
+            if (owner && kindWord == wordNumber("CICS") && i + 2 < t.size() && cur().kind == Tok::Word
                 && t[i + 1].kind == Tok::LParen) {
                 const Token &arg = t[i + 2];
-                if ((curIs("PROGRAM")) && (command == QLatin1String("LINK") || command == QLatin1String("XCTL"))) {
+                if ((curIs("PROGRAM")) && (command == wordNumber("LINK") || command == wordNumber("XCTL"))) {
                     QString target = arg.text;
                     if (arg.kind == Tok::Literal)
                         target = target.mid(1, target.size() - 2).toUpper();
                     owner->calls.push_back({target, QString(), l, false, false});
-                } else if (command == QLatin1String("HANDLE") && arg.kind == Tok::Word) {
+                } else if (command == wordNumber("HANDLE") && arg.kind == Tok::Word) {
                     owner->references << arg.text;
                 }
             }
@@ -1531,8 +1529,8 @@ struct Parser
         } else {
             scopeFault(l, line(), QStringLiteral("EXEC %1 without END-EXEC").arg(kind));
         }
-        if (owner && kind == QLatin1String("CICS")
-            && (command == QLatin1String("RETURN") || command == QLatin1String("XCTL")))
+        if (owner && kindWord == wordNumber("CICS")
+            && (command == wordNumber("RETURN") || command == wordNumber("XCTL")))
             owner->endReachable = false;
     }
 };

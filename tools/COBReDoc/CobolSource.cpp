@@ -111,24 +111,32 @@ bool upperIs(QStringView s, QLatin1StringView word)
 class TextPool
 {
 public:
-    QString text(QStringView s)
+    struct Entry
     {
+        QString text;
+        quint16 word = 0;   // wordNumber(text)
+    };
+
+    const Entry &text(QStringView s)
+    {
+        static const Entry empty;
         if (s.isEmpty())
-            return s.toString();
+            return empty;
         const quint64 h = wordHash(s);
         if ((m_used + 1) * 2 > m_slots.size())
             grow();
         const size_t mask = m_slots.size() - 1;
         for (size_t k = size_t(h) & mask;; k = (k + 1) & mask) {
             Slot &slot = m_slots[k];
-            if (slot.text.isNull()) {
+            if (slot.entry.text.isNull()) {
                 slot.hash = h;
-                slot.text = s.toString();
+                slot.entry.text = s.toString();
+                slot.entry.word = wordNumber(s);
                 ++m_used;
-                return slot.text;
+                return slot.entry;
             }
-            if (slot.hash == h && QStringView(slot.text) == s)
-                return slot.text;
+            if (slot.hash == h && QStringView(slot.entry.text) == s)
+                return slot.entry;
         }
     }
 
@@ -136,7 +144,7 @@ private:
     struct Slot
     {
         quint64 hash = 0;
-        QString text;
+        Entry entry;
     };
 
     void grow()
@@ -145,10 +153,10 @@ private:
         old.swap(m_slots);
         const size_t mask = m_slots.size() - 1;
         for (Slot &slot : old) {
-            if (slot.text.isNull())
+            if (slot.entry.text.isNull())
                 continue;
             size_t k = size_t(slot.hash) & mask;
-            while (!m_slots[k].text.isNull())
+            while (!m_slots[k].entry.text.isNull())
                 k = (k + 1) & mask;
             m_slots[k] = std::move(slot);
         }
@@ -230,16 +238,21 @@ struct Lexer
 
     int srcLine() const { return bufLine < int(lineOf.size()) ? lineOf[size_t(bufLine)] : int(lineOf.size()); }
 
-    void push(Tok kind, QString text)
+    void push(Tok kind, const QString &text, quint16 word)
     {
         Token t;
         t.kind = kind;
+        t.word = word;
         t.line = srcLine();
-        t.text = std::move(text);
+        t.text = text;
         out.tokens.push_back(std::move(t));
     }
 
-    void push(Tok kind, QStringView text) { push(kind, pool.text(text)); }
+    void push(Tok kind, QStringView text)
+    {
+        const TextPool::Entry &e = pool.text(text);
+        push(kind, e.text, e.word);
+    }
 
     // The text upper-cased, in the scratch buffer.
     QStringView upperView(QStringView s)
@@ -280,7 +293,7 @@ struct Lexer
                 } else {
                     push(Tok::Picture, upperView(QStringView(buf).mid(pos, end - pos)));
                     if (end < e && buf[end] == u'.')
-                        push(Tok::Period, QStringLiteral("."));
+                        push(Tok::Period, QStringLiteral("."), wordNumber("."));
                     pos = e;
                     continue;
                 }
@@ -296,7 +309,7 @@ struct Lexer
             }
             if (u == '.') {
                 if (pos + 1 >= n || isBlank(buf[pos + 1]) || buf[pos + 1] == u'\n') {
-                    push(Tok::Period, QStringLiteral("."));
+                    push(Tok::Period, QStringLiteral("."), wordNumber("."));
                     ++pos;
                     continue;
                 }
@@ -308,19 +321,19 @@ struct Lexer
                 continue;
             }
             if (u == '(' || u == ')') {
-                push(u == '(' ? Tok::LParen : Tok::RParen, u == '(' ? QStringLiteral("(") : QStringLiteral(")"));
+                push(u == '(' ? Tok::LParen : Tok::RParen, u == '(' ? QStringLiteral("(") : QStringLiteral(")"), 0);
                 ++pos;
                 continue;
             }
             if (u == '=' && pos + 1 < n && buf[pos + 1] == u'=') {
-                push(Tok::PseudoText, QStringLiteral("=="));
+                push(Tok::PseudoText, QStringLiteral("=="), 0);
                 pos += 2;
                 continue;
             }
             if (u == ':') {
                 if (pseudoTag())
                     continue;
-                push(Tok::Colon, QStringLiteral(":"));
+                push(Tok::Colon, QStringLiteral(":"), 0);
                 ++pos;
                 continue;
             }
@@ -422,10 +435,9 @@ struct Lexer
         const bool atLineStart = n < 3 || out.tokens[n - 3].line < name.line;
         if (!atLineStart && !(p < buf.size() && buf[p] == u'.'))
             return;
-        if (name.text == QLatin1String("IDENTIFICATION") || name.text == QLatin1String("ID"))
+        if (name.named("IDENTIFICATION") || name.named("ID"))
             inIdentification = true;
-        else if (name.text == QLatin1String("ENVIRONMENT") || name.text == QLatin1String("DATA")
-                 || name.text == QLatin1String("PROCEDURE"))
+        else if (name.named("ENVIRONMENT") || name.named("DATA") || name.named("PROCEDURE"))
             inIdentification = false;
     }
 
@@ -462,12 +474,37 @@ struct Lexer
             // (continuation lines are joined already), and so does the
             // sentence, or it would swallow everything up to the next period.
             out.openLiterals.push_back(srcLine());
-            push(Tok::Period, QStringLiteral("."));
+            push(Tok::Period, QStringLiteral("."), wordNumber("."));
         }
     }
 };
 
 } // namespace
+
+quint16 wordNumber(QStringView text)
+{
+    struct Table
+    {
+        std::vector<quint16> cells;   // open addressing by wordHash
+        Table() : cells(1024, 0)
+        {
+            for (int k = 1; k < kWordCount; ++k) {
+                size_t at = size_t(wordHash(QString::fromLatin1(kWords[k]))) & (cells.size() - 1);
+                while (cells[at])
+                    at = (at + 1) & (cells.size() - 1);
+                cells[at] = quint16(k);
+            }
+        }
+    };
+    static const Table table;
+    if (text.isEmpty() || text.size() > 20)
+        return 0;
+    const size_t mask = table.cells.size() - 1;
+    for (size_t at = size_t(wordHash(text)) & mask; table.cells[at]; at = (at + 1) & mask)
+        if (text == QLatin1StringView(kWords[table.cells[at]]))
+            return table.cells[at];
+    return 0;
+}
 
 SourceLines::SourceLines(const QString &text) : m_text(text)
 {
@@ -868,11 +905,13 @@ struct Expander
                 const QString &part = r.from.front().text;
                 Token nt = t;
                 nt.text = r.leading ? by + t.text.mid(part.size()) : t.text.left(t.text.size() - part.size()) + by;
+                nt.word = wordNumber(nt.text);
                 result.push_back(std::move(nt));
                 ++i;
             } else if (m.how == ReplacingIndex::Tag) {
                 Token nt = t;
                 nt.text.replace(r.from.front().text, by);
+                nt.word = wordNumber(nt.text);
                 result.push_back(std::move(nt));
                 ++i;
             } else {
@@ -960,7 +999,7 @@ struct Expander
                 checkpoint();
             }
             const Token &tok = t[i];
-            if (tok.kind == Tok::Word && tok.text == QLatin1String("COPY") && i + 1 < t.size()
+            if (tok.is("COPY") && i + 1 < t.size()
                 && (t[i + 1].kind == Tok::Word || t[i + 1].kind == Tok::Literal)) {
                 size_t j = i + 1;
                 const QString name = unquote(t[j++].text);
@@ -1004,7 +1043,7 @@ struct Expander
                 continue;
             }
             // EXEC SQL INCLUDE member END-EXEC brings in a member like COPY.
-            if (tok.kind == Tok::Word && tok.text == QLatin1String("EXEC") && i + 3 < t.size() && t[i + 1].is("SQL")
+            if (tok.is("EXEC") && i + 3 < t.size() && t[i + 1].is("SQL")
                 && t[i + 2].is("INCLUDE") && (t[i + 3].kind == Tok::Word || t[i + 3].kind == Tok::Literal)) {
                 const QString name = unquote(t[i + 3].text);
                 size_t j = i + 4;
