@@ -101,6 +101,7 @@ private slots:
     void shippedWordListsFitTheShell();
     void numbersAndDates_data();
     void numbersAndDates();
+    void stopsWithinALargeExport();
     void program();
     void programCancelled();
     void programModeByName();
@@ -454,6 +455,32 @@ void TestDocScan::numbersAndDates()
         const std::optional<QDate> d = parseDate(text);
         QCOMPARE(d ? d->toString(Qt::ISODate) : QString(), date);
     }
+}
+
+void TestDocScan::stopsWithinALargeExport()
+{
+    // The scanner looks for the cancel request while it reads a large
+    // export, not only between files.
+    QByteArray b("Issue key,Priority,Reporter\n");
+    for (int i = 0; i < 5000; ++i)
+        b += "K-" + QByteArray::number(i) + ",Major,qa\n";
+    const Vocabulary words = Vocabulary::defaults();
+    Scan scan(Mode::Defect, words);
+    int calls = 0;
+    struct Stop
+    {
+    };
+    bool stopped = false;
+    try {
+        scan.addFile(QStringLiteral("big"), b, [&] {
+            if (++calls == 3)
+                throw Stop();
+        });
+    } catch (const Stop &) {
+        stopped = true;
+    }
+    QVERIFY(stopped);
+    QVERIFY(scan.counted() < 5000);
 }
 
 namespace {

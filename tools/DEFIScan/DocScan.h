@@ -90,8 +90,9 @@ QString decodePiece(const char *data, qsizetype size, bool *legacy = nullptr);
 // separators, doubled quotes and line breaks.
 struct CsvRecord
 {
-    int line = 0;                      // first line of the record, from 1
-    std::vector<QByteArray> fields;    // raw bytes, quotes removed
+    int line = 0;                          // first line of the record, from 1
+    std::vector<QByteArrayView> fields;    // raw bytes, quotes removed
+    std::vector<QByteArray> owned;         // fields that held doubled quotes, which views point into
 };
 class CsvReader
 {
@@ -239,7 +240,8 @@ private:
     QMap<QString, Counts> m_components;
     QMap<QString, ProjectEntity> m_projects;
     int m_counted = 0, m_complete = 0, m_conforming = 0, m_withImpact = 0;
-    int m_hoursRows = 0;
+    mutable QHash<QString, bool> m_versions;     // version texts seen, and whether they are the job's
+    QHash<QString, QString> m_componentNames;    // component texts seen, and the name counted
 };
 
 // A name usable as a component or project in file names and attributes:

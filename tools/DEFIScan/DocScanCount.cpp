@@ -5,7 +5,9 @@
 #include "CodePage1250.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace DocScan {
@@ -135,7 +137,10 @@ Scan::Scan(Mode mode, const Vocabulary &vocabulary, const QString &version)
 
 bool Scan::versionMatches(const QString &value) const
 {
+    if (const auto it = m_versions.constFind(value); it != m_versions.constEnd())
+        return *it;
     static const QRegularExpression split(QStringLiteral("[,;|]"));
+    bool match = false;
     for (QString v : value.split(split, Qt::SkipEmptyParts)) {
         v = v.trimmed();
         if (v.startsWith(QLatin1String("version "), Qt::CaseInsensitive))
@@ -143,9 +148,11 @@ bool Scan::versionMatches(const QString &value) const
         else if (v.size() > 1 && (v.at(0) == u'v' || v.at(0) == u'V') && v.at(1).isDigit())
             v = v.mid(1);
         if (v.compare(m_version, Qt::CaseInsensitive) == 0 || v.startsWith(m_version + u'.'))
-            return true;
+            match = true;
     }
-    return false;
+    if (m_versions.size() < 10000)
+        m_versions.insert(value, match);
+    return match;
 }
 
 FileResult Scan::addFile(const QString &name, const QByteArray &input, const std::function<void()> &checkpoint)
@@ -170,14 +177,14 @@ FileResult Scan::addFile(const QString &name, const QByteArray &input, const std
     CsvRecord header;
     while (reader.next(header)) {
         bool any = false;
-        for (const QByteArray &f : header.fields)
+        for (const QByteArrayView f : header.fields)
             any = any || !f.isEmpty();
         if (any)
             break;
         header.fields.clear();
     }
     QSet<Column> columns;
-    for (const QByteArray &f : header.fields)
+    for (const QByteArrayView f : header.fields)
         columns.insert(columnOf(decodePiece(f.constData(), f.size())));
     const auto has = [&](std::initializer_list<Column> list) {
         for (Column c : list)
@@ -222,15 +229,14 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
     CsvRecord record;
     std::vector<Column> byIndex;
     QStringList known, ignored;
-    bool legacy = false;
     while (reader.next(record)) {
         bool any = false;
-        for (const QByteArray &f : record.fields)
+        for (const QByteArrayView f : record.fields)
             any = any || !f.isEmpty();
         if (!any)
             continue;
-        for (const QByteArray &f : record.fields) {
-            const QString name = decodePiece(f.constData(), f.size(), &legacy);
+        for (const QByteArrayView f : record.fields) {
+            const QString name = decodePiece(f.data(), f.size());
             const Column c = columnOf(name);
             byIndex.push_back(c);
             if (c == Column::None)
@@ -240,45 +246,82 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
         }
         break;
     }
+    const bool timeSheet = result.kind == InputKind::TimeSheet;
     const char *separator = reader.separator() == ';' ? "semicolon" : reader.separator() == '\t' ? "tab" : "comma";
     result.description = QStringLiteral("%1, %2-separated; columns %3")
-                             .arg(result.kind == InputKind::TimeSheet ? QStringLiteral("time sheet") : QStringLiteral("tracker export"),
+                             .arg(timeSheet ? QStringLiteral("time sheet") : QStringLiteral("tracker export"),
                                   QLatin1String(separator), known.join(QStringLiteral(", ")));
     if (!ignored.isEmpty())
         result.description += QStringLiteral("; not read: ") + ignored.join(QStringLiteral(", "));
+    // Only the columns that are counted are decoded; the key, title and
+    // dates of a report say nothing the counters need.
+    std::vector<int> used, present;   // present: only whether they hold a value
+    for (size_t i = 0; i < byIndex.size(); ++i) {
+        const Column c = byIndex[i];
+        const bool reportOnly = c == Column::Key || c == Column::Title || c == Column::Created || c == Column::Resolved;
+        if (c != Column::None && (timeSheet || !reportOnly))
+            used.push_back(int(i));
+        else if (c != Column::None)
+            present.push_back(int(i));
+    }
+    const bool versions = std::find(byIndex.begin(), byIndex.end(), Column::Version) != byIndex.end();
 
-    // Values of one row: the first non-empty of repeated columns, labels joined.
+    // Values repeat (a few types, severities, statuses, a team of reporters):
+    // each column keeps its decoded values by their bytes.
+    struct Decoded
+    {
+        QString text;
+        bool legacy = false;
+    };
+    std::vector<QHash<QByteArray, Decoded>> cache(byIndex.size());
+    const auto decoded = [&](int column, QByteArrayView raw) -> Decoded {
+        QHash<QByteArray, Decoded> &known = cache[size_t(column)];
+        const QByteArray key = QByteArray::fromRawData(raw.data(), raw.size());
+        if (const auto it = known.constFind(key); it != known.constEnd())
+            return *it;
+        Decoded d;
+        d.text = decodePiece(raw.data(), raw.size(), &d.legacy).simplified();
+        if (known.size() < 4096)
+            known.insert(raw.toByteArray(), d);
+        return d;
+    };
+
     QString values[int(Column::Currency) + 1];
-    std::vector<Report> reports;
-    int legacyFields = 0;
+    // Reports of another version than the job's wait until it is known
+    // whether the export names the job's version at all.
+    std::vector<Report> otherVersions;
+    bool versionNamed = false;
+    int legacyFields = 0, rows = 0, firstReport = 0;
     while (reader.next(record)) {
-        if (checkpoint && (record.line & 0x3FF) == 0)
+        if (checkpoint && (++rows & 0x3FF) == 0)
             checkpoint();
         bool any = false;
         for (QString &v : values)
             v.clear();
-        const size_t n = std::min(record.fields.size(), byIndex.size());
-        for (size_t i = 0; i < n; ++i) {
-            const Column c = byIndex[i];
-            const QByteArray &f = record.fields[i];
-            if (c == Column::None || f.isEmpty())
+        for (const int i : used) {
+            if (size_t(i) >= record.fields.size())
+                break;
+            const QByteArrayView f = record.fields[size_t(i)];
+            if (f.isEmpty())
                 continue;
-            bool old = false;
-            const QString text = decodePiece(f.constData(), f.size(), &old).simplified();
-            if (old)
+            const Decoded d = decoded(i, f);
+            if (d.legacy)
                 ++legacyFields;
-            if (text.isEmpty())
+            if (d.text.isEmpty())
                 continue;
             any = true;
+            const Column c = byIndex[size_t(i)];
             QString &slot = values[int(c)];
             if (c == Column::Labels && !slot.isEmpty())
-                slot += QStringLiteral(", ") + text;
+                slot += QStringLiteral(", ") + d.text;
             else if (slot.isEmpty())
-                slot = text;
+                slot = d.text;
         }
+        for (const int i : present)
+            any = any || (size_t(i) < record.fields.size() && !record.fields[size_t(i)].trimmed().isEmpty());
         if (!any) {
             bool blank = true;
-            for (const QByteArray &f : record.fields)
+            for (const QByteArrayView f : record.fields)
                 blank = blank && f.trimmed().isEmpty();
             if (!blank) {
                 ++result.records;
@@ -288,7 +331,7 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
         }
         ++result.records;
         const auto v = [&](Column c) { return values[int(c)]; };
-        if (result.kind == InputKind::TimeSheet) {
+        if (timeSheet) {
             TimeRow row;
             row.line = record.line;
             row.person = v(Column::Person).isEmpty() ? v(Column::Reporter) : v(Column::Person);
@@ -310,7 +353,6 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
         }
         Report r;
         r.line = record.line;
-        r.key = v(Column::Key);
         r.type = v(Column::Type);
         r.severity = v(Column::Severity);
         r.priority = v(Column::Priority);
@@ -321,38 +363,36 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
         r.resolution = v(Column::Resolution);
         r.version = v(Column::Version);
         r.labels = v(Column::Labels);
-        r.title = v(Column::Title);
         r.changeType = v(Column::ChangeType);
         r.impact = v(Column::Impact);
-        reports.push_back(std::move(r));
+        if (firstReport == 0)
+            firstReport = r.line;
+        // A job for one version counts the reports of that version when the
+        // export names it; an export that never names it is counted whole.
+        if (!m_version.isEmpty() && !r.version.isEmpty()) {
+            if (!versionMatches(r.version)) {
+                otherVersions.push_back(std::move(r));
+                continue;
+            }
+            versionNamed = true;
+        }
+        addReport(r, result);
     }
-    if (legacyFields > 0 || legacy)
+    if (legacyFields > 0)
         result.description += QStringLiteral("; %1 field(s) not UTF-8, read as windows-1250").arg(legacyFields);
     if (reader.unclosedQuoteLine() > 0) {
         ++result.records;
         result.skipped.add(QStringLiteral("a quote opened here is never closed: the rest of the file is one field"),
                            reader.unclosedQuoteLine());
     }
-    // A job for one version counts the reports of that version when the
-    // export names it; an export that never names it is counted whole.
-    const bool versions = std::find(byIndex.begin(), byIndex.end(), Column::Version) != byIndex.end();
-    bool filter = false;
-    if (!m_version.isEmpty() && versions)
-        for (const Report &r : reports)
-            if (!r.version.isEmpty() && versionMatches(r.version)) {
-                filter = true;
-                break;
-            }
-    for (const Report &r : reports) {
-        if (filter && !r.version.isEmpty() && !versionMatches(r.version)) {
+    for (const Report &r : otherVersions) {
+        if (versionNamed)
             result.skipped.add(QStringLiteral("version %1, not %2").arg(quoted(r.version), m_version), r.line);
-            continue;
-        }
-        addReport(r, result);
+        else
+            addReport(r, result);
     }
-    if (!filter && !m_version.isEmpty() && versions && !reports.empty())
-        result.notes.add(QStringLiteral("no report names version %1: all versions counted").arg(m_version),
-                         reports.front().line);
+    if (!versionNamed && !m_version.isEmpty() && versions && firstReport > 0)
+        result.notes.add(QStringLiteral("no report names version %1: all versions counted").arg(m_version), firstReport);
 }
 
 void Scan::addForms(const QString &text, FileResult &result)
@@ -500,12 +540,15 @@ void Scan::addReport(const Report &r, FileResult &result)
             result.notes.add(QStringLiteral("reporter not in the word list: counted as %1").arg(tagName(*origin)), r.line);
         }
     }
-    QString component = r.component.section(u',', 0, 0).trimmed();
+    QString component = m_componentNames.value(r.component);
     if (component.isEmpty()) {
-        complete = false;
-        component = kUnassigned;
+        component = r.component.section(u',', 0, 0).trimmed();
+        component = safeName(component.isEmpty() ? kUnassigned : component);
+        if (m_componentNames.size() < 10000)
+            m_componentNames.insert(r.component, component);
     }
-    component = safeName(component);
+    if (r.component.trimmed().isEmpty() || r.component.trimmed().startsWith(u','))
+        complete = false;
 
     Counts &o = m_origins[size_t(int(*origin) - int(TagDevl))];
     Counts &c = m_components[component];

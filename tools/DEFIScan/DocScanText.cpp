@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace DocScan {
 
 namespace {
@@ -75,82 +79,81 @@ CsvReader::CsvReader(const QByteArray &bytes) : m_bytes(bytes)
 bool CsvReader::next(CsvRecord &record)
 {
     record.fields.clear();
+    record.owned.clear();
     const char *data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
     if (m_pos >= size || m_unclosedLine)
         return false;
     record.line = m_line;
-    QByteArray field;
-    bool inQuotes = false, wasQuoted = false;
-    qsizetype i = m_pos;
-    while (i < size) {
-        const char c = data[i];
-        if (inQuotes) {
-            // Plain runs inside quotes are taken at once.
-            qsizetype j = i;
-            while (j < size && data[j] != '"' && data[j] != '\n')
-                ++j;
-            field.append(data + i, j - i);
-            if (j >= size) {
-                i = j;
+    const char sep = m_separator;
+    const auto plainEnd = [&](qsizetype k) {
+        while (k < size) {
+            const char c = data[k];
+            if (c == sep || c == '\n' || c == '\r')
                 break;
-            }
-            if (data[j] == '\n') {
-                field.append('\n');
-                ++m_line;
-                i = j + 1;
-                continue;
-            }
-            if (j + 1 < size && data[j + 1] == '"') {
-                field.append('"');
-                i = j + 2;
-                continue;
-            }
-            inQuotes = false;
-            i = j + 1;
-            continue;
+            ++k;
         }
-        if (c == m_separator) {
-            record.fields.push_back(wasQuoted ? field : field.trimmed());
-            field.clear();
-            wasQuoted = false;
-            ++i;
-            continue;
+        return k;
+    };
+    qsizetype i = m_pos;
+    while (true) {
+        qsizetype s = i;
+        while (s < size && (data[s] == ' ' || (data[s] == '\t' && sep != '\t')))
+            ++s;
+        if (s < size && data[s] == '"') {
+            // A quoted field: the views point into the file unless quotes were doubled.
+            qsizetype j = s + 1;
+            bool doubled = false;
+            qsizetype end = -1;
+            while (end < 0) {
+                const void *q = std::memchr(data + j, '"', size_t(size - j));
+                const qsizetype at = q ? static_cast<const char *>(q) - data : size;
+                m_line += int(std::count(data + j, data + at, '\n'));
+                if (!q) {
+                    m_unclosedLine = record.line;
+                    m_pos = size;
+                    return false;
+                }
+                if (at + 1 < size && data[at + 1] == '"') {
+                    doubled = true;
+                    j = at + 2;
+                } else {
+                    end = at;
+                }
+            }
+            QByteArrayView content(data + s + 1, end - s - 1);
+            const qsizetype k = plainEnd(end + 1);
+            const QByteArrayView after = QByteArrayView(data + end + 1, k - end - 1).trimmed();
+            if (doubled || !after.isEmpty()) {
+                QByteArray text = content.toByteArray();
+                if (doubled)
+                    text.replace("\"\"", "\"");
+                text += after;
+                record.owned.push_back(std::move(text));
+                content = record.owned.back();
+            }
+            record.fields.push_back(content);
+            i = k;
+        } else {
+            const qsizetype k = plainEnd(i);
+            record.fields.push_back(QByteArrayView(data + i, k - i).trimmed());
+            i = k;
         }
-        if (c == '\n' || c == '\r') {
-            ++i;
-            if (c == '\r' && i < size && data[i] == '\n')
-                ++i;
-            ++m_line;
-            record.fields.push_back(wasQuoted ? field : field.trimmed());
-            m_pos = i;
+        if (i >= size) {
+            m_pos = size;
             return true;
         }
-        if (c == '"' && field.trimmed().isEmpty() && !wasQuoted) {
-            field.clear();
-            inQuotes = wasQuoted = true;
+        if (data[i] == sep) {
             ++i;
             continue;
         }
-        // A plain run up to the next separator, quote or line end.
-        qsizetype j = i;
-        while (j < size && data[j] != m_separator && data[j] != '\n' && data[j] != '\r' && data[j] != '"')
-            ++j;
-        if (j == i) {
-            field.append(c);   // a quote inside an unquoted field is kept
+        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
             ++i;
-        } else {
-            field.append(data + i, j - i);
-            i = j;
-        }
+        ++i;
+        ++m_line;
+        m_pos = i;
+        return true;
     }
-    m_pos = size;
-    if (inQuotes) {
-        m_unclosedLine = record.line;
-        return false;
-    }
-    record.fields.push_back(wasQuoted ? field : field.trimmed());
-    return true;
 }
 
 // ---- Columns --------------------------------------------------------------------------------

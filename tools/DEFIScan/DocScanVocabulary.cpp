@@ -140,11 +140,12 @@ int Vocabulary::addLines(const QStringList &lines)
 std::optional<Tag> Vocabulary::match(Group group, const QString &value) const
 {
     const int g = int(group);
-    const QString v = folded(value);
-    if (v.isEmpty())
+    if (value.isEmpty())
         return std::nullopt;
-    if (const auto cached = m_cache[g].constFind(v); cached != m_cache[g].constEnd())
+    // Values as written are remembered, so a repeated one costs one lookup.
+    if (const auto cached = m_cache[g].constFind(value); cached != m_cache[g].constEnd())
         return *cached;
+    const QString v = folded(value);
     std::optional<Tag> found;
     if (const auto exact = m_exact[g].constFind(v); exact != m_exact[g].constEnd()) {
         found = *exact;
@@ -158,7 +159,7 @@ std::optional<Tag> Vocabulary::match(Group group, const QString &value) const
     // Values repeat (a few severities, a team of reporters); distinct free
     // texts are not kept without bound.
     if (m_cache[g].size() < 100000)
-        m_cache[g].insert(v, found);
+        m_cache[g].insert(value, found);
     return found;
 }
 
