@@ -23,6 +23,7 @@
 #include "StatisticsArchive.h"
 #include "StreamToIni.h"
 #include "TextFile.h"
+#include "ViewerCommands.h"
 #include "ViewerPages.h"
 #include "WidgetRoutines.h"
 
@@ -553,6 +554,11 @@ void TfrmOstrinMain::buildUi()
         const QScopedValueRollback keep(m_keepMessages, true);
         showViewerPage(false);
     };
+    ViewerCommands = std::make_unique<TViewerCommands>(*ViewerPages, *MyStB, this);
+    ViewerCommands->OutputDirectory = [this] { return Job->OutputDirectory(); };
+    ViewerCommands->LanguageCode = [this] { return Job->LanguageCode(); };
+    ViewerCommands->KindNumber = kind();
+    ViewerCommands->RunCommand = [this](const std::function<void()> &command) { runCommand(command); };
 
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this] {
         if (!m_keepMessages)
@@ -706,9 +712,26 @@ void TfrmOstrinMain::buildActions()
     ActViewDefis = makeAction("ActViewDefis", V, QStringLiteral("Open deficiency reports"));
     ActViewSpecs = makeAction("ActViewSpecs", V, QStringLiteral("Open specification listings"));
     ActViewTestCases = makeAction("ActViewTestCases", V, QStringLiteral("View & Edit Test Cases"));
-    ActShowMetrics = makeAction("ActShowMetrics", V, QStringLiteral("Show metrics"));
+    ActViewMetrics = makeAction("ActViewMetrics", V, QStringLiteral("Show metrics"), [this] { ViewerCommands->ViewMetrics(); });
+    ActViewMetrics->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     ActXMLEditor = makeAction("ActXMLEditor", V, QStringLiteral("XML Editor"));
-    ActViewGeneral = makeAction("ActViewGeneral", V, QStringLiteral("Open a file in the general internal viewer"));
+    ActViewGeneral = makeAction("ActViewGeneral", V, QStringLiteral("Open a file in the general internal viewer"),
+                                [this] { ViewerCommands->ViewGeneral(); });
+    ActViewGeneral->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    ActViewParameters = makeAction("ActViewParameters", X, QStringLiteral("Show XML parameter file in a viewer tab"), [this] {
+        ViewerCommands->OpenWhenExists(WithTrailingChar(Job->OutputDirectory(), u'/') + QStringLiteral("last.xml"));
+    });
+    ActViewNotepad = makeAction("ActViewNotepad", V, QStringLiteral("Call external editor"),
+                                [this] { ViewerCommands->CallExternalEditor(FrameFindexecEditor->Edit->text()); });
+    ActCloseTab = makeAction("ActCloseTab", V, QStringLiteral("Close current page"), [this] { closeCurrentPage(); });
+    ActCloseTab->setShortcut(QKeySequence(QStringLiteral("Ctrl+F4")));
+    ActCloseAllPages = makeAction("ActCloseAllPages", V, QStringLiteral("Close all editor pages"),
+                                  [this] { ViewerPages->CloseAll(); });
+    ActFindText = makeAction("ActFindText", QStringLiteral("Sort"), QStringLiteral("&Find text "),
+                             [this] { ViewerCommands->ShowFindDialog(); });
+    ActFindText->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    ActSelectFont = makeAction("ActSelectFont", V, QStringLiteral("Select font for the viewer/printer"),
+                               [this] { ViewerPages->ChooseFont(this); });
     ActViewProductLog = makeAction("ActViewProductLog", V, QStringLiteral("View product log (<Productname>.log)"),
                                    [this] { openLogFile(Analysis->ProductLogFile()); });
     ActViewProductLog->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
@@ -770,10 +793,23 @@ void TfrmOstrinMain::buildMenus()
     actions->addSeparator();
     actions->addActions({ActShowAdvanced, ActWriteINIFile});
     QMenu *viewers = bar->addMenu(QStringLiteral("&Viewers"));
-    viewers->addActions({ActViewDefis, ActViewSpecs, ActViewTestCases, ActShowMetrics, ActXMLEditor, ActViewGeneral,
+    viewers->addActions({ActViewDefis, ActViewSpecs, ActViewTestCases, ActViewMetrics, ActXMLEditor, ActViewGeneral,
                          ActViewMethodList});
+    viewers->addSeparator();
+    viewers->addActions({ActFindText, ActSelectFont, ActViewNotepad, ActCloseTab, ActCloseAllPages});
     QMenu *logs = bar->addMenu(QStringLiteral("&Logs"));
-    logs->addActions({ActViewProductLog, ActViewConsoleLog, ActSwitchOnLog, ActSwitchOffLog});
+    logs->addActions({ActViewProductLog, ActViewConsoleLog, ActViewParameters, ActSwitchOnLog, ActSwitchOffLog});
+
+    PopupMenuViewer = new QMenu(this);
+    PopupMenuViewer->setObjectName(QStringLiteral("PopupMenuViewer"));
+    PopupMenuViewer->addActions({ActCloseTab, ActCloseAllPages});
+    PopupMenuViewer->addSeparator();
+    PopupMenuViewer->addActions({ActViewGeneral, ActViewDefis, ActViewSpecs, ActViewTestCases, ActViewMetrics});
+    PopupMenuViewer->addSeparator();
+    PopupMenuViewer->addActions({ActViewProductLog, ActViewConsoleLog, ActViewParameters});
+    PageControlEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PageControlEditor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenuViewer->popup(PageControlEditor->mapToGlobal(at)); });
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->addActions({ActHelpShell, ActHelpContents});
     help->addSeparator();
@@ -822,7 +858,12 @@ void TfrmOstrinMain::buildCore()
         m_closing = true;
         QTimer::singleShot(0, this, [this] { close(); });
     };
-    Job->CloseViewerPages = [] { return true; };
+    // Each page may ask to save its changes first.
+    Job->CloseViewerPages = [this] {
+        while (ViewerPages->CloseCurrent()) {
+        }
+        return true;
+    };
 
     Language->OnClearOtherGroups = [this](const QString &name) {
         QRadioButton *chosen = languageButton(name);
@@ -1331,7 +1372,7 @@ void TfrmOstrinMain::applyConfiguration(const TLanguageConfiguration &c)
     ActViewDefis->setVisible(c.OpenDeficiencyReports);
     ActViewSpecs->setVisible(c.OpenSpecificationListings);
     ActViewTestCases->setVisible(c.ViewEditTestCases);
-    ActShowMetrics->setVisible(c.ShowMetrics);
+    ActViewMetrics->setVisible(c.ShowMetrics);
     ActXMLEditor->setVisible(c.XmlEditor);
     ActCompoundMetrics->setVisible(c.CompoundMetrics);
     ActModuleRanking->setVisible(c.RankModules);
@@ -1789,8 +1830,12 @@ void TfrmOstrinMain::showConsole(bool on)
 
 void TfrmOstrinMain::openLogFile(const QString &path)
 {
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        ViewerPages->Open(path, Job->OutputDirectory());
+    ViewerCommands->OpenWhenExists(path);
+}
+
+bool TfrmOstrinMain::closeCurrentPage()
+{
+    return PageControlMain->currentWidget() == TabSheetViewer && ViewerPages->CloseCurrent();
 }
 
 void TfrmOstrinMain::showToggleCaptions()

@@ -45,6 +45,7 @@ class TRadioGroup;
 class TPanelProgress;
 class TSourceColumns;
 class TStreamToIniCore;
+class TViewerCommands;
 class TViewerPages;
 
 // Sets the visibility (and with alsoEnable the enabled state) of every
@@ -121,8 +122,10 @@ public:
         *ActProduceTestCaseRelations, *ActSelectTestCaseFile, *ActSelectMethodFile, *ActSelectTestLog,
         *ActSelectTraceFiles, *ActSelectDefectFile, *ActViewMethodList;
     QAction *ActModuleRanking, *ActSpecRanking, *ActDeficiencyRanking, *ActCompoundMetrics, *ActDefectStatistic;
-    QAction *ActViewDefis, *ActViewSpecs, *ActViewTestCases, *ActShowMetrics, *ActXMLEditor, *ActViewGeneral,
+    QAction *ActViewDefis, *ActViewSpecs, *ActViewTestCases, *ActViewMetrics, *ActXMLEditor, *ActViewGeneral,
         *ActViewProductLog, *ActViewConsoleLog, *ActSwitchOnLog, *ActSwitchOffLog;
+    QAction *ActViewParameters, *ActViewNotepad, *ActCloseTab, *ActCloseAllPages, *ActFindText, *ActSelectFont;
+    QMenu *PopupMenuViewer;   // the context menu of the viewer pages
     QAction *ActImportWordList;
     QAction *ActShowAdvanced, *ActWriteINIFile, *ActHelpShell, *ActHelpContents, *ActAbout;
     QList<QAction *> Actions;   // every named action
@@ -136,6 +139,7 @@ public:
     std::unique_ptr<TShellLanguage> Language;
     std::unique_ptr<TShellAnalysis> Analysis;   // the sources and runs; goes before the job
     std::unique_ptr<TViewerPages> ViewerPages;  // the pages of PageControlEditor
+    std::unique_ptr<TViewerCommands> ViewerCommands;   // their open commands and dialogs
     QString ToolRootDir;
     QString HelpFile;
     QString ProgramVersion;
@@ -219,6 +223,8 @@ private:
     void showConsole(bool on);
     // Shows a log file in the internal viewer; nothing when it is missing.
     void openLogFile(const QString &path);
+    // The current viewer page closes when the viewer is in front; false when none did.
+    bool closeCurrentPage();
     // The list a list command acts on: the one double-clicked, else the focused one.
     QList<QAbstractItemView *> otherCheckLists() const;   // the check lists beside the source list
     QAbstractItemView *commandTarget(QAction *action);

@@ -159,28 +159,28 @@ void TestOstrinMain::kinds_data()
     QTest::newRow("Tarvell") << "Tarvell" << 0 << "RadioButtonCob85" << 0 << "Tarvell main shell - COBOL 85"
                              << "TabSheetLanguage" << "HELP_TARVELL.HLP"
                              << QStringList{"BitBtnModuleRanking", "BitBtnSpecRanking", "BitBtnDeficiencyRanking",
-                                            "BitBtnCompoundMetrics", "ActViewDefis", "ActShowMetrics",
+                                            "BitBtnCompoundMetrics", "ActViewDefis", "ActViewMetrics",
                                             "ActNameByDirectory", "ActOpenProject"}
                              << QStringList{"ActViewSpecs", "ActXMLEditor", "ActDefectStatistic", "BitBtnRunPreScanner"};
     // Row 1 carries kind number 2: its behaviour, not kind 1's.
     QTest::newRow("zemrik_tarvell") << "zemrik_tarvell" << 0 << "RadioButtonCob85" << 2
                                     << "Tarvell from Zemrik - COBOL 85" << "TabSheetLanguage" << "HELP_TARVELL.HLP"
                                     << QStringList{"BitBtnSpecRanking"}
-                                    << (QStringList{"ActViewDefis", "ActShowMetrics", "BitBtnModuleRanking"} + jobActions);
+                                    << (QStringList{"ActViewDefis", "ActViewMetrics", "BitBtnModuleRanking"} + jobActions);
     QTest::newRow("Wexom tag 2") << "Wexom" << 2 << "RadioButtonCob85" << 1 << "Tarvell from Wexom - COBOL 85"
                                  << "TabSheetLanguage" << "HELP_TARVELL.HLP"
-                                 << QStringList{"ActViewDefis", "ActShowMetrics"}
+                                 << QStringList{"ActViewDefis", "ActViewMetrics"}
                                  << (QStringList{"ActCompoundMetrics"} + jobActions);
     QTest::newRow("Mireth") << "Mireth" << 0 << "RadioButtonCob85" << 3 << "Mireth main shell - COBOL 85"
                             << "TabSheetLanguage" << "HELP_MIRETH.HLP"
                             << QStringList{"ActViewSpecs", "ActNewProject", "ActRunAnal"}
-                            << QStringList{"ActViewDefis", "ActShowMetrics", "BitBtnTransf", "BitBtnSearch"};
+                            << QStringList{"ActViewDefis", "ActViewMetrics", "BitBtnTransf", "BitBtnSearch"};
     QTest::newRow("Quenbar tag 3") << "Quenbar" << 3 << "RadioButtonCob85" << 4 << "Mireth main shell - COBOL 85"
                                    << "TabSheetLanguage" << "HELP_MIRETH.HLP" << QStringList{"ActViewSpecs"}
                                    << (QStringList{"ActViewDefis"} + jobActions);
     QTest::newRow("Brisel") << "Brisel" << 0 << "RadioButtonReqText" << 5 << "Brisel main shell - Requirement texts"
                             << "TabSheetTestSpec" << "HELP_BRISEL.HLP"
-                            << QStringList{"GroupBoxTestCaseAnalysis", "ActViewTestCases", "ActShowMetrics", "ActNewProject"}
+                            << QStringList{"GroupBoxTestCaseAnalysis", "ActViewTestCases", "ActViewMetrics", "ActNewProject"}
                             << QStringList{"ActViewDefis"};
     QTest::newRow("Wexom tag 1") << "Wexom" << 1 << "RadioButtonReqText" << 6 << "Brisel from Wexom - Requirement texts"
                                  << "TabSheetTestSpec" << "HELP_BRISEL.HLP" << QStringList{"ActViewTestCases"}
@@ -188,7 +188,7 @@ void TestOstrinMain::kinds_data()
     QTest::newRow("Cavoth") << "Cavoth" << 0 << "RadioButtonInstCob" << 7 << "Cavoth main shell - COBOL"
                             << "TabSheetTestDoc" << "HELP_CAVOTH.HLP"
                             << QStringList{"ActRunAnal", "ActToggleSelect", "PanelCommonRoot"}
-                            << QStringList{"ActViewSpecs", "ActShowMetrics", "ActSelectMethodFile",
+                            << QStringList{"ActViewSpecs", "ActViewMetrics", "ActSelectMethodFile",
                                            "BitBtnProduceTestProfile", "BitBtnSelectTestCaseFile"};
     QTest::newRow("Pelmar") << "Pelmar" << 0 << "RadioButtonDefects" << 8 << "Pelmar main shell - Problem reports"
                             << "TabSheetDocTypes" << "HELP_PELMAR.HLP"
@@ -515,7 +515,7 @@ void TestOstrinMain::startAnalysisStagesRunsAndRenames()
     const auto *log = w->PageControlEditor->currentWidget()->findChild<TFrameSimpleViewer *>();
     QVERIFY(log);
     QCOMPARE(log->FileName(), out + "/Exports/ORDERS.log");
-    QCOMPARE(log->Memo->toPlainText().trimmed(), TextFile::readLines(out + "/Exports/ORDERS.log").join('\n').trimmed());
+    QCOMPARE(log->RichEditSourceView->toPlainText().trimmed(), TextFile::readLines(out + "/Exports/ORDERS.log").join('\n').trimmed());
     // The log commands open their files again; the console log is the redirected output.
     w->ViewerPages->CloseAll();
     QVERIFY(!tabShown(w->PageControlMain, w->TabSheetViewer));

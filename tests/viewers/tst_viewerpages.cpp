@@ -8,6 +8,7 @@
 #include "TextFile.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QFileInfo>
@@ -15,6 +16,11 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
 #include <QtTest>
 
 // A window's tab widget with its viewer pages; counts the hooks' calls.
@@ -54,6 +60,12 @@ private slots:
     void font();
     void fontApplyTouchesTheCurrentPageOnly();
     void copyAndSelectAll();
+    void dragTheFileOut();
+    void closeAsksToSaveChanges_data();
+    void closeAsksToSaveChanges();
+    void otherFrameKinds();
+    void utf16AndXmlPages();
+    void printTitle();
 
 private:
     QString file(const QString &name, const QString &text);
@@ -70,6 +82,7 @@ void TestViewerPages::initTestCase()
 QString TestViewerPages::file(const QString &name, const QString &text)
 {
     const QString path = m_dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     TextFile::writeLines(path, {text});
     return path;
 }
@@ -109,7 +122,7 @@ void TestViewerPages::pagesOpenAndClose()
     TFrameSimpleViewer *viewer = w.pages.ActiveViewer();
     QVERIFY(viewer);
     QCOMPARE(viewer->objectName(), QString("tsv2FrameSimpleViewer"));
-    QCOMPARE(viewer->Memo->toPlainText(), QString("line 2\n"));
+    QCOMPARE(viewer->RichEditSourceView->toPlainText(), QString("line 2\n"));
 
     w.pages.Open(files[0], m_dir.path());   // unchanged: brought to front, not opened again
     QCOMPARE(w.pages.Count(), 3);
@@ -134,8 +147,8 @@ void TestViewerPages::changedFileReloads_data()
     QTest::addColumn<int>("answer");   // mbNone: no question expected
     QTest::addColumn<bool>("reloaded");
     QTest::newRow("log, without asking") << "S1.log" << int(mbNone) << true;
-    QTest::newRow("other file, yes") << "S1.wsdl" << int(mbYes) << true;
-    QTest::newRow("other file, no") << "S1.wsdl" << int(mbNo) << false;
+    QTest::newRow("other file, yes") << "S1.txt" << int(mbYes) << true;
+    QTest::newRow("other file, no") << "S1.txt" << int(mbNo) << false;
 }
 
 void TestViewerPages::changedFileReloads()
@@ -158,10 +171,10 @@ void TestViewerPages::changedFileReloads()
     w.pages.Open(path, m_dir.path());
     QCOMPARE(dialogs.messageCount(), answer == mbNone ? 0 : 1);
     if (answer != mbNone)
-        QCOMPARE(dialogs.lastMessage().text, "Module " + name + "'s date/time changed. Reload?");
+        QCOMPARE(dialogs.lastMessage().text, "Module " + path + "'s date/time changed. Reload?");
     QCOMPARE(w.pages.Count(), 1);
     QCOMPARE(w.tabs->widget(0)->objectName(), QString(reloaded ? "tsv1" : "tsv0"));
-    QCOMPARE(w.pages.ActiveViewer()->Memo->toPlainText(), QString(reloaded ? "second\n" : "first\n"));
+    QCOMPARE(w.pages.ActiveViewer()->RichEditSourceView->toPlainText(), QString(reloaded ? "second\n" : "first\n"));
     QCOMPARE(w.emptied, reloaded ? 1 : 0);   // the old page goes before the new one comes
     // ... and the viewer is shown after that.
     QVERIFY(w.shownLast);
@@ -185,7 +198,7 @@ void TestViewerPages::font()
     QCOMPARE(w.pages.Font(), TViewerPages::DefaultFont());
     QCOMPARE(w.pages.Font().pixelSize(), 11);
     w.pages.Open(file("a.txt", "a"), m_dir.path());
-    QCOMPARE(w.pages.ActiveViewer()->Memo->font(), TViewerPages::DefaultFont());
+    QCOMPARE(w.pages.ActiveViewer()->RichEditSourceView->font(), TViewerPages::DefaultFont());
 
     m_settings.clear();
     dialogs.answerFontCancelled();
@@ -197,7 +210,7 @@ void TestViewerPages::font()
     chosen.setBold(true);
     dialogs.answerFont(chosen);
     QVERIFY(w.pages.ChooseFont(&w.window));
-    QCOMPARE(w.pages.ActiveViewer()->Memo->font(), chosen);   // open pages follow
+    QCOMPARE(w.pages.ActiveViewer()->RichEditSourceView->font(), chosen);   // open pages follow
     QCOMPARE(m_settings.value("FontName"), QString("DejaVu Sans Mono"));
     QCOMPARE(m_settings.value("FontSize"), QString("13"));
     QCOMPARE(m_settings.value("FontBold"), QString("1"));
@@ -209,7 +222,7 @@ void TestViewerPages::font()
     QCOMPARE(other.pages.Font().family(), QString("DejaVu Sans Mono"));
     QVERIFY(other.pages.Font().bold());
     other.pages.Open(file("b.txt", "b"), m_dir.path());
-    QCOMPARE(other.pages.ActiveViewer()->Memo->font(), other.pages.Font());
+    QCOMPARE(other.pages.ActiveViewer()->RichEditSourceView->font(), other.pages.Font());
 }
 
 // Apply tries a font on the page in front; only a confirmed choice goes to
@@ -221,7 +234,7 @@ void TestViewerPages::fontApplyTouchesTheCurrentPageOnly()
     w.pages.Open(file("a.txt", "a"), m_dir.path());
     w.pages.Open(file("b.txt", "b"), m_dir.path());
     QCOMPARE(w.tabs->currentIndex(), 1);
-    auto memo = [&](int page) { return w.tabs->widget(page)->findChild<TFrameSimpleViewer *>()->Memo; };
+    auto memo = [&](int page) { return w.tabs->widget(page)->findChild<TFrameSimpleViewer *>()->RichEditSourceView; };
     QFont first("DejaVu Sans Mono");
     first.setPointSize(15);
     QFont second("DejaVu Sans");
@@ -259,12 +272,135 @@ void TestViewerPages::copyAndSelectAll()
     w.pages.CopySelection();   // nothing selected: the clipboard keeps its text
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
     w.pages.SelectAllText();
-    QPlainTextEdit *memo = w.pages.ActiveViewer()->Memo;
+    QPlainTextEdit *memo = w.pages.ActiveViewer()->RichEditSourceView;
     QVERIFY(memo->toPlainText().startsWith("second page"));
     QCOMPARE(memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'), memo->toPlainText());
     w.pages.CopySelection();
     QCOMPARE(QGuiApplication::clipboard()->text(), memo->toPlainText());
-    QVERIFY(!w.tabs->widget(0)->findChild<TFrameSimpleViewer *>()->Memo->textCursor().hasSelection());
+    QVERIFY(!w.tabs->widget(0)->findChild<TFrameSimpleViewer *>()->RichEditSourceView->textCursor().hasSelection());
+}
+
+namespace {
+
+// A frame with unsaved edits, as an editing viewer has them.
+class TEditedFrame : public TFrameSimpleViewer
+{
+public:
+    using TFrameSimpleViewer::TFrameSimpleViewer;
+    bool Modified() const override { return true; }
+    void SaveModifications() override { ++saved; }
+    int saved = 0;
+};
+
+TViewerPageKind editedKind(const QString &suffix)
+{
+    TViewerPageKind kind;
+    kind.FrameSuffix = suffix;
+    kind.Make = [](QWidget *page) { return new TEditedFrame(page); };
+    return kind;
+}
+
+} // namespace
+
+void TestViewerPages::dragTheFileOut()
+{
+    TViewerWindow w;
+    TScriptedDialogs dialogs;
+    const QString path = file("S1.def", "a");
+    TFrameSimpleViewer *v = w.pages.Open(path, m_dir.path());
+    QStringList dragged;
+    const auto before = TFrameSimpleViewer::DragRunner;
+    TFrameSimpleViewer::DragRunner = [&dragged](QMimeData *data, QWidget *) {
+        for (const QUrl &u : data->urls())
+            dragged << u.toLocalFile();
+        delete data;
+    };
+    QTest::mousePress(v->PanelSimpleViewer, Qt::LeftButton);
+    QCOMPARE(dragged, QStringList{path});
+    // Unsaved changes are not copied.
+    v->RichEditSourceView->document()->setModified(true);
+    QTest::mousePress(v->PanelSimpleViewer, Qt::LeftButton);
+    QCOMPARE(dragged.size(), 1);
+    QCOMPARE(dialogs.lastMessage().text, QString("S1.def was modified, you have to save it before copying! "));
+    QCOMPARE(dialogs.lastMessage().type, TMsgDlgType::Warning);
+    TFrameSimpleViewer::DragRunner = before;
+}
+
+void TestViewerPages::closeAsksToSaveChanges_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("save") << int(mbYes);
+    QTest::newRow("discard") << int(mbNo);
+}
+
+void TestViewerPages::closeAsksToSaveChanges()
+{
+    QFETCH(int, answer);
+    TViewerWindow w;
+    TScriptedDialogs dialogs;
+    auto *f = static_cast<TEditedFrame *>(w.pages.OpenFrame(file("Cases/T1.txt", "x"), m_dir.path(), editedKind("FrameSimpleViewer")));
+    dialogs.answerMessage(answer);
+    QVERIFY(w.pages.CloseCurrent());
+    QCOMPARE(dialogs.lastMessage().text, QString("Cases/T1.txt has been changed,\r\nDo you want to save the changes ?"));
+    QCOMPARE(dialogs.lastMessage().buttons, int(mbYesNo));
+    QCOMPARE(f->saved, answer == mbYes ? 1 : 0);
+    QCOMPARE(w.pages.Count(), 0);
+    // Closing all asks nothing.
+    w.pages.OpenFrame(file("Cases/T2.txt", "x"), m_dir.path(), editedKind("FrameSimpleViewer"));
+    w.pages.CloseAll();
+    QCOMPARE(dialogs.messageCount(), 1);
+}
+
+// A page of another frame kind with the same caption is not taken for the
+// plain viewer's; each kind names its frame.
+void TestViewerPages::otherFrameKinds()
+{
+    TViewerWindow w;
+    const QString path = file("Defis/a.def", "x");
+    TFrameViewerBase *other = w.pages.OpenFrame(path, m_dir.path(), editedKind("FrameDefi"));
+    QCOMPARE(other->objectName(), QString("tsv0FrameDefi"));
+    QCOMPARE(other->StatusBar, static_cast<IReporter *>(&w.reporter));
+    TFrameSimpleViewer *plain = w.pages.Open(path, m_dir.path());
+    QCOMPARE(w.pages.Count(), 2);
+    QCOMPARE(plain->objectName(), QString("tsv1FrameSimpleViewer"));
+    QCOMPARE(w.pages.OpenFrame(path, m_dir.path(), editedKind("FrameDefi")), other);
+    QCOMPARE(w.pages.Count(), 2);
+    // Its own Close button closes its own page, the one in front or not.
+    plain->BitBtnClose->click();
+    QCOMPARE(w.pages.Count(), 1);
+}
+
+void TestViewerPages::utf16AndXmlPages()
+{
+    TViewerWindow w;
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : QString::fromUtf8("Žluťoučký\r\nkůň"))
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const QString u = m_dir.filePath("u.log");
+    QFile f(u);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(utf16);
+    f.close();
+    QCOMPARE(w.pages.Open(u, m_dir.path())->RichEditSourceView->toPlainText(), QString::fromUtf8("Žluťoučký\nkůň"));
+    TFrameSimpleViewer *x = w.pages.Open(file("m.wsdl", "<a><b>1</b></a>"), m_dir.path());
+    QCOMPARE(x->RichEditSourceView->toPlainText(), QString("<a>\n\t<b>1</b>\n</a>\n"));
+    const qreal ww = QFontMetricsF(x->RichEditSourceView->font()).horizontalAdvance("ww");
+    QCOMPARE(x->RichEditSourceView->tabStopDistance(), ww);
+    // The position line counts the lines the view holds.
+    x->RichEditSourceView->moveCursor(QTextCursor::Down);
+    QCOMPARE(w.reporter.texts(TTestReporter::TMessage::Info).last(), "Line 2 of 4 in " + m_dir.filePath("m.wsdl") + " ");
+}
+
+void TestViewerPages::printTitle()
+{
+    TViewerWindow w;
+    TFrameSimpleViewer *v = w.pages.Open(file("Defis/p.def", "PRINTED LINE"), m_dir.path());
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_dir.filePath("p.pdf"));
+    v->PrintTo(printer);
+    QCOMPARE(printer.docName(), QString("p.def"));
+    QVERIFY(QFileInfo(m_dir.filePath("p.pdf")).size() > 0);
 }
 
 QTEST_MAIN(TestViewerPages)

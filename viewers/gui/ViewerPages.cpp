@@ -1,20 +1,47 @@
 #include "ViewerPages.h"
 
 #include "DialogService.h"
+#include "Errors.h"
 #include "Reporting.h"
 #include "SharedRoutinesCommon.h"
 #include "SimpleViewerFrame.h"
+#include "ViewerText.h"
+#include "WidgetRoutines.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <cstdlib>
 
+TViewerPageKind TViewerPageKind::SimpleViewer()
+{
+    TViewerPageKind kind;
+    kind.Make = [](QWidget *page) { return new TFrameSimpleViewer(page); };
+    return kind;
+}
+
+namespace {
+
+TFrameViewerBase *frameOf(QWidget *page)
+{
+    return page ? page->findChild<TFrameViewerBase *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
 TViewerPages::TViewerPages(QTabWidget *tabs, IReporter &reporter)
     : m_tabs(tabs), m_reporter(reporter), m_font(DefaultFont())
 {
+    // A page the user brings to front starts with a clear message bar.
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this] {
+        if (!m_ownChange)
+            m_reporter.ClearMessage();
+    });
 }
 
 int TViewerPages::Count() const
@@ -22,10 +49,19 @@ int TViewerPages::Count() const
     return m_tabs ? m_tabs->count() : 0;
 }
 
+TFrameViewerBase *TViewerPages::ActiveFrame() const
+{
+    return m_tabs ? frameOf(m_tabs->currentWidget()) : nullptr;
+}
+
 TFrameSimpleViewer *TViewerPages::ActiveViewer() const
 {
-    QWidget *page = m_tabs ? m_tabs->currentWidget() : nullptr;
-    return page ? page->findChild<TFrameSimpleViewer *>() : nullptr;
+    return qobject_cast<TFrameSimpleViewer *>(ActiveFrame());
+}
+
+QString TViewerPages::ActiveCaption() const
+{
+    return Count() > 0 ? m_tabs->tabText(m_tabs->currentIndex()) : QString();
 }
 
 void TViewerPages::Show()
@@ -36,54 +72,68 @@ void TViewerPages::Show()
 
 QString TViewerPages::Caption(const QString &path, const QString &baseFolder)
 {
-    const QString base = WithTrailingChar(baseFolder, QLatin1Char('/'));
-    return (!baseFolder.isEmpty() && StartsWithText(base, path)) ? path.mid(base.size()) : path;
+    return ViewerText::PageCaption(path, baseFolder);
 }
 
-void TViewerPages::Open(const QString &path, const QString &baseFolder)
+TFrameSimpleViewer *TViewerPages::Open(const QString &path, const QString &baseFolder)
 {
-    if (!QFileInfo::exists(path))
+    return static_cast<TFrameSimpleViewer *>(OpenFrame(path, baseFolder, TViewerPageKind::SimpleViewer()));
+}
+
+TFrameViewerBase *TViewerPages::OpenFrame(const QString &path, const QString &baseFolder, const TViewerPageKind &kind)
+{
+    if (!QFileInfo(path).isFile())
         m_reporter.ShowError(QStringLiteral("File ") + path + QStringLiteral(" doesn't exist"), false);
+    const QScopedValueRollback own(m_ownChange, true);
     const QString caption = Caption(path, baseFolder);
     Show();
     bool reloading = false;
     for (int i = 0; i < m_tabs->count(); ++i) {
-        if (!SameText(m_tabs->tabText(i), caption))
+        TFrameViewerBase *frame = frameOf(m_tabs->widget(i));
+        if (!SameText(m_tabs->tabText(i), caption) || !frame || !frame->objectName().endsWith(kind.FrameSuffix))
             continue;
         m_tabs->setCurrentIndex(i);
-        TFrameSimpleViewer *v = m_tabs->widget(i)->findChild<TFrameSimpleViewer *>();
-        if (!v || v->FileTime() == QFileInfo(path).lastModified())
-            return;
-        // A log only grows while a run writes it: it is reloaded without asking.
-        if (!SameText(QFileInfo(path).suffix(), QStringLiteral("log"))
-            && Dialogs::message(TMsgDlgType::Confirmation,
-                                QStringLiteral("Module %1's date/time changed. Reload?").arg(caption), mbYesNo, 0,
-                                m_tabs->window())
+        if (frame->FileDate() == FileModifiedTime(path))
+            return frame;
+        if (!(kind.LogsWithoutAsking && ViewerText::IsLogFile(path))
+            && Dialogs::message(TMsgDlgType::Warning, kind.ReloadQuestion.arg(path), mbYesNo, 0, m_tabs->window())
                    != mbYes)
-            return;
+            return frame;
         reloading = true;
-        ClosePage(i);
+        if (!CloseCurrent())
+            return frame;
         break;
     }
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tsv") + QString::number(m_pageCounter++));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *viewer = new TFrameSimpleViewer(page);
-    viewer->setObjectName(page->objectName() + QStringLiteral("FrameSimpleViewer"));
-    viewer->Memo->setFont(m_font);
-    layout->addWidget(viewer);
+    TFrameViewerBase *frame = kind.Make(page);
+    frame->setObjectName(page->objectName() + kind.FrameSuffix);
+    frame->SetViewerFont(m_font);
+    layout->addWidget(frame);
     m_tabs->addTab(page, caption);
     m_tabs->setCurrentWidget(page);
     // Closing the only page for the reload may have hidden the viewer.
     if (reloading)
         Show();
+    frame->StatusBar = &m_reporter;
     try {
-        viewer->LoadFile(path);
+        frame->LoadFile(path);
     } catch (...) {
         ClosePage(m_tabs->indexOf(page));
         throw;
     }
+    QObject::connect(frame, &TFrameViewerBase::CloseRequested, m_tabs, [this, page] {
+        m_tabs->setCurrentWidget(page);
+        CloseCurrent();
+    });
+    if (PrintAction)
+        if (auto *print = frame->findChild<QPushButton *>(QStringLiteral("BitBtnPrint"))) {
+            print->disconnect(frame);
+            QObject::connect(print, &QPushButton::clicked, PrintAction.data(), &QAction::trigger);
+        }
+    return frame;
 }
 
 void TViewerPages::ClosePage(int index)
@@ -91,6 +141,7 @@ void TViewerPages::ClosePage(int index)
     QWidget *page = m_tabs ? m_tabs->widget(index) : nullptr;
     if (!page)
         return;
+    const QScopedValueRollback own(m_ownChange, true);
     m_tabs->removeTab(index);
     page->deleteLater();
     if (m_tabs->count() == 0 && OnLastPageClosed)
@@ -101,6 +152,11 @@ bool TViewerPages::CloseCurrent()
 {
     if (Count() == 0)
         return false;
+    if (TFrameViewerBase *frame = ActiveFrame(); frame && frame->Modified()) {
+        const QString question = ActiveCaption() + QStringLiteral(" has been changed,\r\nDo you want to save the changes ?");
+        if (Dialogs::message(TMsgDlgType::Information, question, mbYesNo, 0, m_tabs->window()) == mbYes)
+            frame->SaveModifications();
+    }
     ClosePage(m_tabs->currentIndex());
     return true;
 }
@@ -116,8 +172,9 @@ void TViewerPages::SetFont(const QFont &font)
     m_font = font;
     if (!m_tabs)
         return;
-    for (TFrameSimpleViewer *v : m_tabs->findChildren<TFrameSimpleViewer *>())
-        v->Memo->setFont(font);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (TFrameViewerBase *frame = frameOf(m_tabs->widget(i)))
+            frame->SetViewerFont(font);
 }
 
 QFont TViewerPages::DefaultFont()
@@ -153,8 +210,8 @@ bool TViewerPages::ChooseFont(QWidget *parent)
     QFont font = m_font;
     // Apply tries a font on the page in front only; the viewer font stays.
     const TFontApply apply = [this](const QFont &shown) {
-        if (TFrameSimpleViewer *viewer = ActiveViewer())
-            viewer->Memo->setFont(shown);
+        if (TFrameViewerBase *frame = ActiveFrame())
+            frame->SetViewerFont(shown);
     };
     if (!Dialogs::service().chooseFont(font, parent, apply))
         return false;
@@ -170,14 +227,27 @@ bool TViewerPages::ChooseFont(QWidget *parent)
     return true;
 }
 
+void TViewerPages::FindText(const QString &text)
+{
+    m_reporter.ClearMessage();
+    TFrameViewerBase *frame = ActiveFrame();
+    QWidget *view = frame ? frame->TextView() : nullptr;
+    if (!view)
+        return;
+    if (!ViewerSearch::FindNext(view, text))
+        m_reporter.ErrorAndAbort(QStringLiteral("String not found"));
+}
+
 void TViewerPages::CopySelection()
 {
-    if (TFrameSimpleViewer *viewer = ActiveViewer())
-        viewer->Memo->copy();
+    if (TFrameViewerBase *frame = ActiveFrame())
+        if (auto *view = qobject_cast<QPlainTextEdit *>(frame->TextView()))
+            view->copy();
 }
 
 void TViewerPages::SelectAllText()
 {
-    if (TFrameSimpleViewer *viewer = ActiveViewer())
-        viewer->Memo->selectAll();
+    if (TFrameViewerBase *frame = ActiveFrame())
+        if (auto *view = qobject_cast<QPlainTextEdit *>(frame->TextView()))
+            view->selectAll();
 }

@@ -28,6 +28,7 @@
 #include "SourceListView.h"
 #include "StreamToIni.h"
 #include "StringListHolder.h"
+#include "ViewerCommands.h"
 #include "ViewerPages.h"
 #include "TextFile.h"
 #include "WidgetRoutines.h"
@@ -1297,10 +1298,7 @@ void TfrmQuenbarMain::ActViewParametersExecute()
 
 void TfrmQuenbarMain::ActViewNotepadExecute()
 {
-    const TFrameSimpleViewer *viewer = ActiveViewer();
-    const TEditorStart start =
-        ExternalEditorStart(FrameFindexecEditorGeneral->Edit->text(), viewer ? viewer->FileName() : QString());
-    const QString error = RunExternalEditor(start, OutputDirectory());
+    const QString error = RunEditorForPages(FrameFindexecEditorGeneral->Edit->text(), *ViewerPages, OutputDirectory());
     if (!error.isEmpty())
         MyStB->ShowError(error, false);
 }

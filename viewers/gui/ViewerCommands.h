@@ -1,0 +1,68 @@
+#pragma once
+// The open commands of a window's internal viewer and their dialogs: any
+// result file, a metrics report, a file that may not exist yet (logs, the
+// parameter file), the find dialog, and the external editor. The window
+// only wires its actions to them.
+
+#include "Reporting.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QLineEdit;
+class QWidget;
+class TFrameSimpleViewer;
+class TViewerPages;
+
+class TViewerCommands
+{
+public:
+    TViewerCommands(TViewerPages &pages, IReporter &reporter, QWidget *window);
+
+    // What the window knows.
+    std::function<QString()> OutputDirectory;
+    std::function<QString()> LanguageCode;
+    int KindNumber = 0;
+    // Runs a command as the window runs its user commands (ending at EAbort).
+    std::function<void(const std::function<void()> &)> RunCommand;
+
+    // Shows the file on a plain text page; a missing file ends the command.
+    TFrameSimpleViewer *OpenInGeneralViewer(const QString &path);
+    // The same for a file that need not exist: nothing happens without it.
+    void OpenWhenExists(const QString &path);
+
+    // The open dialogs as they are asked.
+    TFileDialogRequest GeneralRequest() const;
+    TFileDialogRequest MetricsRequest() const;   // reports a missing "Metrics" folder
+    // "Open a file in the general internal viewer" and "Show metrics":
+    // the dialog, then the file; cancelling ends the command with "File
+    // search cancelled".
+    void ViewGeneral();
+    void ViewMetrics();
+
+    // "Find text": the find dialog near the current page's text view.
+    void ShowFindDialog();
+    QDialog *FindDialog() const { return m_findDialog; }
+
+    // "Call external editor": the program of the editor field (its
+    // default when empty), in the output directory, waited for.
+    void CallExternalEditor(const QString &editorField);
+
+private:
+    QString askFile(const TFileDialogRequest &request);
+    QString outputDirectory() const;
+
+    TViewerPages &m_pages;
+    IReporter &m_reporter;
+    QPointer<QWidget> m_window;
+    QPointer<QDialog> m_findDialog;
+    QPointer<QLineEdit> m_findText;
+};
+
+// Starts the external editor for the file in front of pages (see
+// ExternalEditorStart), in folder; the message when nothing could be
+// started, else empty.
+QString RunEditorForPages(const QString &editorField, const TViewerPages &pages, const QString &folder);
