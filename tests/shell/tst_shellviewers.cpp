@@ -16,6 +16,8 @@
 #include "ViewerText.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -377,6 +379,12 @@ void TestShellViewers::contextMenuAndFont()
     QCOMPARE(s.w->ActFindText->shortcut(), QKeySequence("Ctrl+F"));
 
     s.openGeneral(s.file("a.txt", "a\r\n"));
+    // A right click on the text brings the menu up.
+    QWidget *text = s.viewer()->RichEditSourceView->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(text, &click);
+    QTRY_VERIFY(s.w->PopupMenuViewer->isVisible());
+    s.w->PopupMenuViewer->close();
     QFont chosen("DejaVu Sans Mono");
     chosen.setPointSize(12);
     s.t.dialogs().answerFont(chosen);

@@ -51,8 +51,6 @@ class TestViewerPages : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void caption_data();
-    void caption();
     void pagesOpenAndClose();
     void changedFileReloads_data();
     void changedFileReloads();
@@ -85,25 +83,6 @@ QString TestViewerPages::file(const QString &name, const QString &text)
     QDir().mkpath(QFileInfo(path).absolutePath());
     TextFile::writeLines(path, {text});
     return path;
-}
-
-void TestViewerPages::caption_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("base");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("below the base") << "/out/job/Exports/S1.log" << "/out/job" << "Exports/S1.log";
-    QTest::newRow("base with delimiter") << "/out/job/S1.log" << "/out/job/" << "S1.log";
-    QTest::newRow("case differs") << "/OUT/Job/S1.log" << "/out/job" << "S1.log";
-    QTest::newRow("elsewhere") << "/tmp/S1.log" << "/out/job" << "/tmp/S1.log";
-    QTest::newRow("no base") << "/tmp/S1.log" << "" << "/tmp/S1.log";
-}
-
-void TestViewerPages::caption()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, base);
-    QTEST(TViewerPages::Caption(path, base), "caption");
 }
 
 void TestViewerPages::pagesOpenAndClose()

@@ -133,6 +133,7 @@ void TestViewerText::caption_data()
     QTest::newRow("below") << "/out/job/Defis/A/B.def" << "/out/job" << "Defis/A/B.def";
     QTest::newRow("case differs") << "/OUT/Job/S1.log" << "/out/job/" << "S1.log";
     QTest::newRow("name only shares the start") << "/out/jobs/S1.log" << "/out/job" << "/out/jobs/S1.log";
+    QTest::newRow("elsewhere") << "/tmp/S1.log" << "/out/job" << "/tmp/S1.log";
     QTest::newRow("no output directory") << "/tmp/S1.log" << "" << "/tmp/S1.log";
 }
 
