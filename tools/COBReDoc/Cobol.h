@@ -214,7 +214,7 @@ struct Paragraph
     QStringList inputs, predicates, outputs;
     std::vector<Decision> decisions;
     QStringList references;      // other procedure references (SORT procedures, ALTER, CICS labels)
-    std::vector<FlowStep> flow;
+    std::vector<FlowStep> flow;  // emptied once analyseSource has checked it
 };
 
 struct Parameter

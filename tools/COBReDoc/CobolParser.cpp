@@ -39,7 +39,20 @@ bool isTerminator(const Token &tok)
 
 QString shortText(const std::vector<Token> &t, size_t from, size_t to, int max = 60)
 {
+    // Its size first, so that the text is made in one allocation of that size.
+    qsizetype size = 0;
+    QChar last;
+    for (size_t i = from; i < to && i < t.size() && size <= max; ++i) {
+        if (size > 0 && t[i].kind != Tok::RParen && t[i].kind != Tok::Period && last != u'(') {
+            ++size;
+            last = u' ';
+        }
+        size += t[i].text.size();
+        if (!t[i].text.isEmpty())
+            last = t[i].text.back();
+    }
     QString s;
+    s.reserve(size);
     for (size_t i = from; i < to && i < t.size(); ++i) {
         if (!s.isEmpty() && t[i].kind != Tok::RParen && t[i].kind != Tok::Period && !s.endsWith(u'('))
             s += u' ';

@@ -347,6 +347,9 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
         m.comment = src.counts.comment;
         a.copybooks = src.copybooks;
         a.parsed = parse(src.tokens, checkpoint);
+        // The tokens are done with: give their memory back to the rules and listings.
+        const bool noTokens = src.tokens.empty();
+        std::vector<Token>().swap(src.tokens);
         all = src.problems;
         for (const Violation &v : a.parsed.problems)
             all.push_back(v);
@@ -354,14 +357,14 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
         if (p.programs.empty()) {
             // Data entries alone make a copybook whatever its name; statements
             // without a program only in a file named as a copybook.
-            const bool copybook = copybookName ? p.copybookLike || src.tokens.empty()
+            const bool copybook = copybookName ? p.copybookLike || noTokens
                                                : p.copybookLike && !p.proceduralOutside;
             if (copybook && src.garbage * 10 <= qMax<qsizetype>(1, text.size())) {
                 a.copybook = true;
                 a.problem = QStringLiteral("copybook");
             } else {
                 a.failed = true;
-                a.problem = src.tokens.empty() ? QStringLiteral("no COBOL text") : QStringLiteral("not a COBOL program");
+                a.problem = noTokens ? QStringLiteral("no COBOL text") : QStringLiteral("not a COBOL program");
                 all.push_back({RuleNotCobol, 1, 1,
                                QStringLiteral("No IDENTIFICATION DIVISION or PROGRAM-ID found")});
             }
@@ -377,6 +380,10 @@ SourceAnalysis analyseSource(const QString &text, CopyLibrary &library, const Se
         const size_t parsedViolations = prog.violations.size();
         checkFlow(prog);
         checkInitialisation(prog);
+        // The data flow serves that rule alone: its memory goes back before
+        // the listings are made.
+        for (Paragraph &pa : prog.paragraphs)
+            std::vector<FlowStep>().swap(pa.flow);
         ++m.programs;
         m.files += filesAccessed(prog);
         m.statements += prog.statements;
@@ -494,12 +501,17 @@ QStringList metricsLines(const Metrics &m, const Settings &s, const QString &tit
 QStringList defiLines(const SourceAnalysis &a, const QString &sourceName)
 {
     std::vector<ToolRuntime::ReportedViolation> reported;
+    reported.reserve(a.violations.size());
     for (const PlacedViolation &pv : a.violations) {
         const Violation &v = pv.v;
         const int level = severityOf(v.rule) == Severity::Problem ? 1 : severityOf(v.rule) == Severity::Defi ? 2 : 3;
         QString detail = v.detail;
-        if (!pv.program.isEmpty())
-            detail = pv.program + QStringLiteral(": ") + detail;
+        if (!pv.program.isEmpty()) {
+            // Made at its size: a program with many findings holds these at the report's peak.
+            detail = QString();
+            detail.reserve(pv.program.size() + 2 + v.detail.size());
+            detail.append(pv.program).append(QLatin1String(": ")).append(v.detail);
+        }
         reported.push_back({level, pv.ruleName.isEmpty() ? ruleText(v.rule) : pv.ruleName, detail, v.firstLine, v.lastLine});
     }
     const Metrics &m = a.metrics;

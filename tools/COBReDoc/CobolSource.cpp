@@ -513,16 +513,23 @@ SourceLines::SourceLines(const QString &text) : m_text(text)
     qsizetype start = 0;
     m_starts.clear();
     m_starts.reserve(size_t(n / 40) + 2);
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = c[i].unicode();
-        if (u > u'\r')
-            continue;   // most characters: one test
-        if (u == u'\r' || u == u'\n') {
-            m_starts.push_back(start);
-            if (c[i] == u'\r' && i + 1 < n && c[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
+    // The next CR and LF found by the library's vectorised search.
+    const QStringView all(text);
+    const auto next = [&](char16_t ch, qsizetype from) {
+        const qsizetype at = all.indexOf(QChar(ch), from);
+        return at < 0 ? n : at;
+    };
+    qsizetype cr = next(u'\r', 0), lf = next(u'\n', 0);
+    while (qMin(cr, lf) < n) {
+        qsizetype i = qMin(cr, lf);
+        m_starts.push_back(start);
+        if (c[i] == u'\r' && i + 1 < n && c[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+        if (cr < start)
+            cr = next(u'\r', start);
+        if (lf < start)
+            lf = next(u'\n', start);
     }
     if (start < n)
         m_starts.push_back(start);
@@ -664,6 +671,9 @@ FileTokens tokenize(const SourceLines &lines)
         buf.append(u'\n');
         lineOf.push_back(number);
     }
+    // Room for the tokens at once: growing by doubling leaves the smaller
+    // arrays behind, resident, as the largest one fills.
+    result.tokens.reserve(size_t(buf.size() / 8) + 16);
     Lexer lexer(buf, result);
     lexer.lineOf = std::move(lineOf);
     lexer.run();
