@@ -58,7 +58,8 @@ void BM_OpenShowTree(benchmark::State &state)
         TFrameDefi frame;
         frame.resize(1000, 700);
         frame.show();
-        frame.LoadReport(job().report, job().output, job().lookup(), false);
+        frame.SetJob(job().output, job().lookup(), false);
+        frame.LoadFile(job().report);
         paint(frame);
         benchmark::DoNotOptimize(frame.Model()->NodeCount());
     }
@@ -69,7 +70,8 @@ void BM_ResortShowTree(benchmark::State &state)
     TFrameDefi frame;
     frame.resize(1000, 700);
     frame.show();
-    frame.LoadReport(job().report, job().output, job().lookup(), false);
+    frame.SetJob(job().output, job().lookup(), false);
+    frame.LoadFile(job().report);
     paint(frame);
     int i = 0;
     for (auto _ : state) {
@@ -83,7 +85,8 @@ void BM_ChooseViolation(benchmark::State &state)
     TFrameDefi frame;
     frame.resize(1000, 700);
     frame.show();
-    frame.LoadReport(job().report, job().output, job().lookup(), false);
+    frame.SetJob(job().output, job().lookup(), false);
+    frame.LoadFile(job().report);
     const QAbstractItemModel *model = frame.TreeView1->model();
     int i = 0;
     for (auto _ : state) {

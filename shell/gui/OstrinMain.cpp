@@ -31,6 +31,7 @@
 #include <climits>
 #include <utility>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QCheckBox>
@@ -559,6 +560,15 @@ void TfrmOstrinMain::buildUi()
     ViewerCommands->LanguageCode = [this] { return Job->LanguageCode(); };
     ViewerCommands->KindNumber = kind();
     ViewerCommands->RunCommand = [this](const std::function<void()> &command) { runCommand(command); };
+    ViewerCommands->DefiSourceLookup = [this] {
+        TDefiSourceLookup lookup{Job->CommonRoot(), Job->LanguageCode(), {}};
+        for (int i = 0; i < Analysis->Sources.Derived().size(); ++i) {
+            const TSourceDerived d = Analysis->Sources.DerivedAt(i);
+            const QString path = Analysis->Sources.PathAt(i);
+            lookup.Files << TDefiJobFile{path, d.Component, d.Module, QFileInfo(path).fileName()};
+        }
+        return lookup;
+    };
 
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this] {
         if (!m_keepMessages)
@@ -709,7 +719,21 @@ void TfrmOstrinMain::buildActions()
     });
     ActCompoundMetrics = makeAction("ActCompoundMetrics", R, QStringLiteral("Calculate compound metrics"));
     ActDefectStatistic = makeAction("ActDefectStatistic", PM, QStringLiteral("View Defect Statistic Report"));
-    ActViewDefis = makeAction("ActViewDefis", V, QStringLiteral("Open deficiency reports"));
+    ActViewDefis = makeAction("ActViewDefis", V, QStringLiteral("Open deficiency reports"), [this] {
+        if (ViewerCommands->ViewDefis())
+            ActSortBySource->trigger();
+    });
+    ActViewDefis->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    const QString S = QStringLiteral("Sort");
+    ActSortBySource = makeAction("ActSortBySource", S, QStringLiteral("Sort by source file name"),
+                                 [this] { ViewerCommands->SortDefis(TDefiSortOrder::BySource); });
+    ActSortByLevel = makeAction("ActSortByLevel", S, QStringLiteral("Sort by deficiency level"),
+                                [this] { ViewerCommands->SortDefis(TDefiSortOrder::ByLevel); });
+    ActSortByRuleName = makeAction("ActSortByRuleName", S, QStringLiteral("Sort by rules"),
+                                   [this] { ViewerCommands->SortDefis(TDefiSortOrder::ByRuleName); });
+    auto *sortOrder = new QActionGroup(this);   // one order is marked
+    for (QAction *a : {ActSortBySource, ActSortByLevel, ActSortByRuleName})
+        sortOrder->addAction(a)->setCheckable(true);
     ActViewSpecs = makeAction("ActViewSpecs", V, QStringLiteral("Open specification listings"));
     ActViewTestCases = makeAction("ActViewTestCases", V, QStringLiteral("View & Edit Test Cases"));
     ActViewMetrics = makeAction("ActViewMetrics", V, QStringLiteral("Show metrics"), [this] { ViewerCommands->ViewMetrics(); });
@@ -797,6 +821,8 @@ void TfrmOstrinMain::buildMenus()
                          ActViewMethodList});
     viewers->addSeparator();
     viewers->addActions({ActFindText, ActSelectFont, ActViewNotepad, ActCloseTab, ActCloseAllPages});
+    viewers->addSeparator();
+    viewers->addActions({ActSortBySource, ActSortByLevel, ActSortByRuleName});
     QMenu *logs = bar->addMenu(QStringLiteral("&Logs"));
     logs->addActions({ActViewProductLog, ActViewConsoleLog, ActViewParameters, ActSwitchOnLog, ActSwitchOffLog});
 
@@ -807,6 +833,12 @@ void TfrmOstrinMain::buildMenus()
     PopupMenuViewer->addActions({ActViewGeneral, ActViewDefis, ActViewSpecs, ActViewTestCases, ActViewMetrics});
     PopupMenuViewer->addSeparator();
     PopupMenuViewer->addActions({ActViewProductLog, ActViewConsoleLog, ActViewParameters});
+    PopupMenuDefiTreeView = new QMenu(this);
+    PopupMenuDefiTreeView->setObjectName(QStringLiteral("PopupMenuDefiTreeView"));
+    PopupMenuDefiTreeView->addActions({ActSortBySource, ActSortByRuleName, ActSortByLevel});
+    PopupMenuDefiTreeView->addSeparator();
+    PopupMenuDefiTreeView->addAction(ActFindText);
+    ViewerCommands->DefiTreeMenu = PopupMenuDefiTreeView;
     PageControlEditor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PageControlEditor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenuViewer->popup(PageControlEditor->mapToGlobal(at)); });
@@ -1370,6 +1402,8 @@ void TfrmOstrinMain::applyConfiguration(const TLanguageConfiguration &c)
     CheckListBoxSelectedFiles->setEnabled(true);
 
     ActViewDefis->setVisible(c.OpenDeficiencyReports);
+    for (QAction *a : {ActSortBySource, ActSortByLevel, ActSortByRuleName})
+        a->setVisible(c.OpenDeficiencyReports);
     ActViewSpecs->setVisible(c.OpenSpecificationListings);
     ActViewTestCases->setVisible(c.ViewEditTestCases);
     ActViewMetrics->setVisible(c.ShowMetrics);

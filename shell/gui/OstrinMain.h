@@ -126,6 +126,8 @@ public:
         *ActViewProductLog, *ActViewConsoleLog, *ActSwitchOnLog, *ActSwitchOffLog;
     QAction *ActViewParameters, *ActViewNotepad, *ActCloseTab, *ActCloseAllPages, *ActFindText, *ActSelectFont;
     QMenu *PopupMenuViewer;   // the context menu of the viewer pages
+    QAction *ActSortBySource, *ActSortByLevel, *ActSortByRuleName;   // the deficiency page's tree order
+    QMenu *PopupMenuDefiTreeView;   // the context menu of a deficiency page's tree
     QAction *ActImportWordList;
     QAction *ActShowAdvanced, *ActWriteINIFile, *ActHelpShell, *ActHelpContents, *ActAbout;
     QList<QAction *> Actions;   // every named action

@@ -29,9 +29,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include "DefiFrame.h"
 #include "DropFilesHandler.h"
 #include "ToolRunner.h"
 
@@ -82,6 +84,21 @@ struct TTarvellShell
         return c;
     }
     TFrameSimpleViewer *viewer() const { return w->ViewerPages->ActiveViewer(); }
+    // "Start Analysis" with our COBOL analyser on the example system.
+    void analyse()
+    {
+        const QString analyser = t.programFolder() + "/COBReDoc/COBReDoc";
+        QFile::remove(analyser);
+        QVERIFY(QFile::copy(QUENBAR_COBREDOC, analyser));
+        QFile(analyser).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (TDropFilesHandler *h : w->findChildren<TDropFilesHandler *>())
+            if (h->Target() == w->GroupBoxSelectedFiles)
+                h->dropFiles({QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"});
+        QSignalSpy finished(&w->Analysis->Runner, &TToolRunner::runFinished);
+        w->ActRunAnal->trigger();
+        QVERIFY(finished.count() > 0 || finished.wait(30000));
+        QVERIFY2(!finished.first().first().toBool(), qPrintable(w->MyStB->LastMessage()));
+    }
 };
 
 bool tabShown(QTabWidget *tabs, QWidget *page) { return tabs->isTabVisible(tabs->indexOf(page)); }
@@ -93,6 +110,7 @@ class TestShellViewers : public QObject
     Q_OBJECT
 private slots:
     void everyResultOfARunOpens();
+    void deficiencyReportBesideItsSource();
     void openDialogs();
     void metricsDialogProposesTheModulesReport_data();
     void metricsDialogProposesTheModulesReport();
@@ -111,17 +129,7 @@ void TestShellViewers::everyResultOfARunOpens()
 {
     TTarvellShell s;
     QVERIFY(s.start());
-    const QString analyser = s.t.programFolder() + "/COBReDoc/COBReDoc";
-    QFile::remove(analyser);
-    QVERIFY(QFile::copy(QUENBAR_COBREDOC, analyser));
-    QFile(analyser).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (TDropFilesHandler *h : s.w->findChildren<TDropFilesHandler *>())
-        if (h->Target() == s.w->GroupBoxSelectedFiles)
-            h->dropFiles({QUENBAR_EXAMPLES_DIR "/cobol/ORDERS"});
-    QSignalSpy finished(&s.w->Analysis->Runner, &TToolRunner::runFinished);
-    s.w->ActRunAnal->trigger();
-    QVERIFY(finished.count() > 0 || finished.wait(30000));
-    QVERIFY2(!finished.first().first().toBool(), qPrintable(s.w->MyStB->LastMessage()));
+    s.analyse();
     s.w->ActCloseAllPages->trigger();
 
     QStringList results;
@@ -153,6 +161,77 @@ void TestShellViewers::everyResultOfARunOpens()
     QCOMPARE(s.w->PageControlEditor->count(), results.size());
     QCOMPARE(s.w->PageControlEditor->widget(results.size() - 1)->objectName(),
              "tsv" + QString::number(s.w->ViewerPages->PageCounter() - 1));
+}
+
+// "Open deficiency reports" after a run: the dialog opens in the "Defis"
+// folder (before the run, without it, in the output directory after saying
+// so); the report opens beside its source, the chosen violation's lines
+// selected and red; the sort commands reorder the tree; a report of another
+// output directory is refused.
+void TestShellViewers::deficiencyReportBesideItsSource()
+{
+    TTarvellShell s;
+    QVERIFY(s.start());
+    QVERIFY(s.w->ActViewDefis->isVisible() && s.w->ActSortByLevel->isVisible());
+    s.t.dialogs().answerFile(QString());
+    s.w->MyStB->setUseMessageBox(true);   // each error also as a message, to see them all
+    s.w->ActViewDefis->trigger();
+    QStringList errors;
+    for (const TAskedDialog &m : s.t.dialogs().messages())
+        errors << m.text;
+    QCOMPARE(errors, QStringList({"Directory for Defis has not been created yet!", "File search cancelled"}));
+    for (const TAskedDialog &d : s.t.dialogs().asked())
+        if (d.kind == TAskedDialog::OpenFile)
+            QCOMPARE(d.folder, s.out());
+    s.w->MyStB->setUseMessageBox(false);
+
+    s.analyse();
+    s.w->ActCloseAllPages->trigger();
+    const QString report = s.out() + "/Defis/BATCH/ORDBATCH/ORDBATCH.def";
+    s.t.dialogs().answerFile(report);
+    s.w->ActViewDefis->trigger();
+    const TAskedDialog asked = s.t.dialogs().asked().last();
+    QCOMPARE(asked.text, QString("Open a deficiency report"));
+    QCOMPARE(asked.folder, s.out() + "/Defis");
+    QVERIFY(asked.filter.startsWith("Deficiency reports (*.def)"));
+    QCOMPARE(s.captions(), QStringList{"Defis/BATCH/ORDBATCH/ORDBATCH.def"});
+    auto *frame = s.w->PageControlEditor->currentWidget()->findChild<TFrameDefi *>();
+    QVERIFY(frame);
+    QCOMPARE(frame->objectName(), s.w->PageControlEditor->currentWidget()->objectName() + "FrameDefi");
+    QVERIFY(s.w->ActSortBySource->isChecked());
+    QVERIFY(frame->TreeView1->actions().contains(s.w->ActSortByRuleName));
+
+    // Each violation the analyser found: its lines in the example source.
+    const QList<TDefiEntry> entries = ReadDeficiencyEntries(report);
+    QVERIFY(!entries.isEmpty());
+    s.w->ActSortByRuleName->trigger();
+    QVERIFY(s.w->ActSortByRuleName->isChecked() && !s.w->ActSortBySource->isChecked());
+    const QAbstractItemModel *tree = frame->TreeView1->model();
+    const QString source = QUENBAR_EXAMPLES_DIR "/cobol/ORDERS/BATCH/ORDBATCH/ORDBATCH.cbl";
+    const QStringList lines = TextFile::readLines(source);
+    for (int rule = 0; rule < tree->rowCount(); ++rule) {
+        const QModelIndex sourceNode = tree->index(0, 0, tree->index(rule, 0));
+        QCOMPARE(sourceNode.data().toString(), QString("ORDBATCH.cbl"));
+        const QModelIndex range = tree->index(0, 0, sourceNode);
+        frame->TreeView1->setCurrentIndex(range);
+        QCOMPARE(frame->ShownSourceFile(), source);
+        const int line = range.data().toString().section('-', 0, 0).toInt();
+        QCOMPARE(frame->MarkedRanges().last().first, line);
+        QVERIFY(frame->RichEditSourceView->textCursor().selectedText().startsWith(lines.value(line - 1)));
+    }
+    QCOMPARE(frame->RichEditSourceView->extraSelections().size(), tree->rowCount());
+
+    // The same report again: its page. Another output directory's report: refused.
+    s.t.dialogs().answerFile(report);
+    s.w->ActViewDefis->trigger();
+    QCOMPARE(s.w->PageControlEditor->count(), 1);
+    const QString foreign = s.t.path("other/Defis/BATCH/ORDBATCH/ORDBATCH.def");
+    QDir().mkpath(QFileInfo(foreign).absolutePath());
+    QVERIFY(QFile::copy(report, foreign));
+    s.t.dialogs().answerFile(foreign);
+    s.w->ActViewDefis->trigger();
+    QCOMPARE(s.w->MyStB->LastMessage(), "File " + foreign + " doesn't belong to the current project");
+    QCOMPARE(s.w->PageControlEditor->count(), 1);
 }
 
 void TestShellViewers::openDialogs()

@@ -100,10 +100,11 @@ void TestDefiFrame::showsViolation()
     TDefiJob job(analyserReport());
     TTestReporter reporter;
     TFrameDefi frame;
-    frame.SetStatusBar(&reporter);
+    frame.StatusBar = &reporter;
     frame.resize(900, 600);
     frame.show();
-    frame.LoadReport(job.report, job.output, job.lookup(), false);
+    frame.SetJob(job.output, job.lookup(), false);
+    frame.LoadFile(job.report);
     auto *label = frame.findChild<QLabel *>(QStringLiteral("Label1"));
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     auto *view = frame.findChild<QPlainTextEdit *>(QStringLiteral("RichEditSourceView"));
@@ -140,7 +141,8 @@ void TestDefiFrame::marksStay()
     // mark stays, and a violation on the last line is marked too.
     TDefiJob job(analyserReport());
     TFrameDefi frame;
-    frame.LoadReport(job.report, job.output, job.lookup(), false);
+    frame.SetJob(job.output, job.lookup(), false);
+    frame.LoadFile(job.report);
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     auto *view = frame.findChild<QPlainTextEdit *>(QStringLiteral("RichEditSourceView"));
     tree->setCurrentIndex(node(tree, {QStringLiteral("ORDBATCH.cbl"), QStringLiteral("Defi's"),
@@ -181,7 +183,8 @@ void TestDefiFrame::sortOrders()
     QFETCH(QStringList, path);
     TDefiJob job(analyserReport());
     TFrameDefi frame;
-    frame.LoadReport(job.report, job.output, job.lookup(), false);
+    frame.SetJob(job.output, job.lookup(), false);
+    frame.LoadFile(job.report);
     frame.SortBy(TDefiSortOrder(order));
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     QStringList captions;
@@ -201,8 +204,9 @@ void TestDefiFrame::sourceGone()
     QVERIFY(QFile::remove(job.source));
     TTestReporter reporter;
     TFrameDefi frame;
-    frame.SetStatusBar(&reporter);
-    frame.LoadReport(job.report, job.output, job.lookup(), false);
+    frame.StatusBar = &reporter;
+    frame.SetJob(job.output, job.lookup(), false);
+    frame.LoadFile(job.report);
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     const QModelIndex range = node(tree, {QStringLiteral("ORDBATCH.cbl"), QStringLiteral("Defi's"),
                                           QStringLiteral("R001 GO TO statement used"), QStringLiteral("49")});
@@ -230,8 +234,9 @@ void TestDefiFrame::noStatistics()
     TDefiJob job(bytes);
     TTestReporter reporter;
     TFrameDefi frame;
-    frame.SetStatusBar(&reporter);
-    frame.LoadReport(job.report, job.output, job.lookup(), false);
+    frame.StatusBar = &reporter;
+    frame.SetJob(job.output, job.lookup(), false);
+    frame.LoadFile(job.report);
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     auto *counters = frame.findChild<QLabel *>(QStringLiteral("LabelCounters"));
     QCOMPARE(tree->model()->rowCount(), rows);

@@ -1,10 +1,12 @@
 #include "DefiFrame.h"
 
 #include "Commands.h"
+#include "DialogService.h"
 #include "LayoutHelpers.h"
 #include "Reporting.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
+#include "ViewerText.h"
 #include "WidgetRoutines.h"
 
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSplitter>
@@ -20,7 +24,7 @@
 #include <QVBoxLayout>
 
 TFrameDefi::TFrameDefi(QWidget *parent)
-    : TFrame(parent)
+    : TFrameViewerBase(parent)
     , m_model(new TDefiTreeModel(this))
 {
     PanelDefiTop = new QWidget(this);
@@ -68,10 +72,8 @@ TFrameDefi::TFrameDefi(QWidget *parent)
     layout->addWidget(PanelDefiTop);
     layout->addWidget(SplitterDefi, 1);
 
-    connect(BitBtnClose, &QPushButton::clicked, this, [this] {
-        if (QWidget *w = window(); w && w != this)
-            w->close();
-    });
+    connect(BitBtnPrint, &QPushButton::clicked, this, [this] { PrintContent(); });
+    connect(BitBtnClose, &QPushButton::clicked, this, &TFrameViewerBase::CloseRequested);
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (m_quiet || m_model->Building() || !m_model->DescriptorOf(current))
@@ -95,6 +97,7 @@ QString TFrameDefi::NoStatisticsText()
 
 void TFrameDefi::SetViewerFont(const QFont &font)
 {
+    TFrameViewerBase::SetViewerFont(font);
     RichEditSourceView->setFont(font);
     LabelCounters->setFont(font);
     // The statistics are as wide as their widest line can be.
@@ -102,13 +105,17 @@ void TFrameDefi::SetViewerFont(const QFont &font)
         TextPixelWidth(QStringLiteral("Number of major Rule Violations = 99999"), font) + 10);
 }
 
-void TFrameDefi::LoadReport(const QString &fileName, const QString &outputDirectory, const TDefiSourceLookup &lookup,
-                            bool duplicatesAreErrors)
+void TFrameDefi::SetJob(const QString &outputDirectory, const TDefiSourceLookup &lookup, bool duplicatesAreErrors)
 {
-    m_fileName = fileName;
-    m_reportDate = FileModifiedTime(fileName);
+    m_outputDirectory = outputDirectory;
     m_lookup = lookup;
-    QString relative = DefiReports::RelativePath(fileName, outputDirectory);
+    m_duplicatesAreErrors = duplicatesAreErrors;
+}
+
+void TFrameDefi::LoadFile(const QString &fileName)
+{
+    SetFileName(fileName);
+    QString relative = DefiReports::RelativePath(fileName, m_outputDirectory);
     if (relative.isEmpty())
         relative = QFileInfo(fileName).fileName();
     m_place = TDefiReportPlace::FromRelativePath(relative);
@@ -122,24 +129,24 @@ void TFrameDefi::LoadReport(const QString &fileName, const QString &outputDirect
     m_red.clear();
     RichEditSourceView->setExtraSelections(m_red);
 
-    m_report.Load(fileName, duplicatesAreErrors);
+    m_report.Load(fileName, m_duplicatesAreErrors);
     reportDuplicates();
     m_model->SetReport(&m_report);
     // Nothing to choose in the tree: say at once why nothing is shown.
     if (m_report.Descriptors().isEmpty() && !m_report.HasStatistics()) {
         LabelCounters->setText(NoStatisticsText());
-        if (m_reporter)
-            m_reporter->ShowWarning(QStringLiteral("Probably embedded binary zeros can be found in a source program literal"));
+        if (StatusBar)
+            StatusBar->ShowWarning(QStringLiteral("Probably embedded binary zeros can be found in a source program literal"));
     }
     SortBy(TDefiSortOrder::BySource);
 }
 
 void TFrameDefi::reportDuplicates()
 {
-    if (!m_reporter)
+    if (!StatusBar)
         return;
     for (const QString &name : m_report.DuplicateSources())
-        m_reporter->AddError(QStringLiteral("Duplicate source names! - ") + name, true);
+        StatusBar->AddError(QStringLiteral("Duplicate source names! - ") + name, true);
 }
 
 void TFrameDefi::SortBy(TDefiSortOrder order)
@@ -152,13 +159,13 @@ bool TFrameDefi::nodeChanging(const QModelIndex &index)
     const TDefiDescriptor *d = m_model->DescriptorOf(index);
     if (!d || d->SourceIndex == m_shownSource)
         return true;
-    return RunCommand(m_reporter, [this, d] { showSource(d->SourceIndex); });
+    return RunCommand(StatusBar, [this, d] { showSource(d->SourceIndex); });
 }
 
 void TFrameDefi::showSource(int sourceIndex)
 {
-    if (m_reporter)
-        m_reporter->ClearMessage();
+    if (StatusBar)
+        StatusBar->ClearMessage();
     const QString name = m_report.SourceNames().value(sourceIndex);
     m_place.SourceName = name;
     Label1->setText(m_place.Caption());
@@ -176,11 +183,12 @@ void TFrameDefi::showSource(int sourceIndex)
     if (!found) {
         // Nothing shown: the next choice of this source tries again.
         m_shownSource = -2;
-        if (m_reporter)
-            m_reporter->ErrorAndAbort(QStringLiteral("Source file ") + path + QStringLiteral(" is not available"));
+        if (StatusBar)
+            StatusBar->ErrorAndAbort(QStringLiteral("Source file ") + path + QStringLiteral(" is not available"));
         return;
     }
-    RichEditSourceView->setPlainText(TextFile::splitLines(TextFile::readText(path)).join(u'\n'));
+    // UTF-16 after a byte order mark, else the code page; a source is never re-indented as XML.
+    RichEditSourceView->setPlainText(ViewerText::FromBytes(TextFile::readBytes(path), QString()).Text);
     m_shownSourceFile = path;
 }
 
@@ -191,8 +199,8 @@ void TFrameDefi::showStatistics(int sourceIndex)
         return;
     }
     LabelCounters->setText(NoStatisticsText());
-    if (m_reporter)
-        m_reporter->ShowWarning(QStringLiteral("Probably embedded binary zeros can be found in a source program literal"));
+    if (StatusBar)
+        StatusBar->ShowWarning(QStringLiteral("Probably embedded binary zeros can be found in a source program literal"));
 }
 
 void TFrameDefi::nodeChanged(const QModelIndex &index)
@@ -229,11 +237,25 @@ void TFrameDefi::markLines(int first, int last)
 
 void TFrameDefi::showCaretLine()
 {
-    if (m_quiet || !m_reporter)
+    if (m_quiet || !StatusBar)
         return;
     const QTextCursor c = RichEditSourceView->textCursor();
-    m_reporter->ShowInfo(QStringLiteral("Line %1 of %2 in %3 ")
-                             .arg(c.blockNumber() + 1)
-                             .arg(RichEditSourceView->document()->blockCount() + 1)
-                             .arg(m_shownSourceFile));
+    StatusBar->ShowInfo(ViewerText::LinePosition(c.blockNumber() + 1, RichEditSourceView->blockCount(), m_shownSourceFile));
+}
+
+QWidget *TFrameDefi::TextView() const
+{
+    return RichEditSourceView;
+}
+
+void TFrameDefi::PrintContent()
+{
+    if (m_shownSourceFile.isEmpty())
+        return;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (!Dialogs::canAsk() || dialog.exec() != QDialog::Accepted)
+        return;
+    printer.setDocName(QFileInfo(m_shownSourceFile).fileName());
+    RichEditSourceView->document()->print(&printer);
 }

@@ -6,14 +6,12 @@
 
 #include "DefiReport.h"
 #include "DefiTreeModel.h"
-#include "Frame.h"
+#include "ViewerBaseFrame.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTextEdit>
 
-class IReporter;
 class QLabel;
 class QModelIndex;
 class QPlainTextEdit;
@@ -22,7 +20,7 @@ class QSplitter;
 class QTreeView;
 class QWidget;
 
-class TFrameDefi : public TFrame
+class TFrameDefi : public TFrameViewerBase
 {
     Q_OBJECT
 public:
@@ -37,19 +35,19 @@ public:
     QTreeView *TreeView1;
     QPlainTextEdit *RichEditSourceView;
 
-    // Messages go there; none: they are dropped (a frame shown alone).
-    void SetStatusBar(IReporter *reporter) { m_reporter = reporter; }
-    void SetViewerFont(const QFont &font);
-
-    // Reads the report below the output directory's "Defis" folder; the
-    // lookup finds the sources its violations are about. Raises EFileError.
-    // The tree is built in source order.
-    void LoadReport(const QString &fileName, const QString &outputDirectory, const TDefiSourceLookup &lookup,
-                    bool duplicatesAreErrors);
+    // What the report is read with: the output directory whose "Defis"
+    // folder gives component and module, the lookup of the job's sources,
+    // and whether duplicate source names are errors (languages "DLI", "SQL").
+    void SetJob(const QString &outputDirectory, const TDefiSourceLookup &lookup, bool duplicatesAreErrors);
+    // Reads the report; raises EFileError. The tree is built in source order.
+    void LoadFile(const QString &fileName) override;
+    void SetViewerFont(const QFont &font) override;
+    // The print dialog, then the source shown with its name as the job title.
+    void PrintContent() override;
+    QWidget *TextView() const override;
     void SortBy(TDefiSortOrder order);
 
-    QString FileName() const { return m_fileName; }
-    QDateTime ReportDate() const { return m_reportDate; }
+    QDateTime ReportDate() const { return FileDate(); }
     QString ShownSourceFile() const { return m_shownSourceFile; }
     const TDefiReportPlace &Place() const { return m_place; }
     const TDefiReport &Report() const { return m_report; }
@@ -71,13 +69,12 @@ private:
     void showCaretLine();
     void reportDuplicates();
 
-    IReporter *m_reporter = nullptr;
     TDefiTreeModel *m_model;
     TDefiReport m_report;
     TDefiReportPlace m_place;
     TDefiSourceLookup m_lookup;
-    QString m_fileName;
-    QDateTime m_reportDate;
+    QString m_outputDirectory;
+    bool m_duplicatesAreErrors = false;
     QString m_shownSourceFile;
     int m_shownSource = -2;   // -2: none shown yet
     QList<QPair<int, int>> m_marked;

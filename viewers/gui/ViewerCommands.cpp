@@ -1,5 +1,6 @@
 #include "ViewerCommands.h"
 
+#include "DefiFrame.h"
 #include "DesktopStarter.h"
 #include "PathPickerLogic.h"
 #include "SharedRoutinesCommon.h"
@@ -12,7 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTreeView>
 
 TViewerCommands::TViewerCommands(TViewerPages &pages, IReporter &reporter, QWidget *window)
     : m_pages(pages), m_reporter(reporter), m_window(window)
@@ -48,28 +51,42 @@ TFileDialogRequest TViewerCommands::GeneralRequest() const
     return request;
 }
 
-TFileDialogRequest TViewerCommands::MetricsRequest() const
+TFileDialogRequest TViewerCommands::resultFolderRequest(const QString &folderWord, const QString &extension) const
 {
     TFileDialogRequest request;
-    request.caption = QStringLiteral("Open metrics reports");
-    request.filter = PathPicker::QtFilter(ViewerText::MetricsFilesFilter());
-    request.defaultExtension = QStringLiteral("met");
     const QString out = outputDirectory();
-    request.folder = WithTrailingChar(out, QLatin1Char('/')) + QStringLiteral("Metrics");
-    const ViewerText::TCounterpart counterpart =
-        ViewerText::SuggestCounterpartFile(m_pages.ActiveCaption(), out, QStringLiteral("Metrics"));
+    request.folder = WithTrailingChar(out, QLatin1Char('/')) + folderWord;
+    const ViewerText::TCounterpart counterpart = ViewerText::SuggestCounterpartFile(m_pages.ActiveCaption(), out, folderWord);
     if (counterpart.Found) {
         const QFileInfo module(counterpart.Path);
         request.folder = module.absolutePath();
-        const QString proposed = module.completeBaseName() + QStringLiteral(".MET");
+        const QString proposed = module.completeBaseName() + extension;
         // The analysers write the extension in either case.
         const QString existing = ExistingFileAnyCase(request.folder + QLatin1Char('/') + proposed);
         request.fileName = existing.isEmpty() ? proposed : QFileInfo(existing).fileName();
     }
     if (!QFileInfo(request.folder).isDir()) {
         request.folder = out;
-        m_reporter.ShowError(QStringLiteral("Directory for Metrics has not been created yet!"), true);
+        m_reporter.ShowError(QStringLiteral("Directory for ") + folderWord + QStringLiteral(" has not been created yet!"), true);
     }
+    return request;
+}
+
+TFileDialogRequest TViewerCommands::MetricsRequest() const
+{
+    TFileDialogRequest request = resultFolderRequest(QStringLiteral("Metrics"), QStringLiteral(".MET"));
+    request.caption = QStringLiteral("Open metrics reports");
+    request.filter = PathPicker::QtFilter(ViewerText::MetricsFilesFilter());
+    request.defaultExtension = QStringLiteral("met");
+    return request;
+}
+
+TFileDialogRequest TViewerCommands::DefisRequest() const
+{
+    TFileDialogRequest request = resultFolderRequest(QStringLiteral("Defis"), QStringLiteral(".def"));
+    request.caption = QStringLiteral("Open a deficiency report");
+    request.filter = PathPicker::QtFilter(QStringLiteral("Deficiency reports(*.def)|*.def"));
+    request.defaultExtension = QStringLiteral("def");
     return request;
 }
 
@@ -143,4 +160,44 @@ QString RunEditorForPages(const QString &editorField, const TViewerPages &pages,
 {
     const TFrameViewerBase *frame = pages.ActiveFrame();
     return RunExternalEditor(ExternalEditorStart(editorField, frame ? frame->FileName() : QString()), folder);
+}
+
+bool TViewerCommands::ViewDefis()
+{
+    const int pages = m_pages.PageCounter();
+    const TFrameViewerBase *frame = OpenDeficiencyReport(askFile(DefisRequest()));
+    return m_pages.PageCounter() != pages && qobject_cast<const TFrameDefi *>(frame);
+}
+
+TFrameViewerBase *TViewerCommands::OpenDeficiencyReport(const QString &path)
+{
+    const QString out = outputDirectory();
+    if (const QString refusal = DefiReports::Refusal(path, out); !refusal.isEmpty())
+        m_reporter.ErrorAndAbort(refusal);
+    const QString language = LanguageCode ? LanguageCode() : QString();
+    // Their reports are prose documents, not listings.
+    if (SameText(language, QStringLiteral("GER")) || SameText(language, QStringLiteral("ENG")))
+        return m_pages.Open(path, out);
+    TViewerPageKind kind;
+    kind.FrameSuffix = QStringLiteral("FrameDefi");
+    kind.LogsWithoutAsking = false;
+    const TDefiSourceLookup lookup = DefiSourceLookup ? DefiSourceLookup() : TDefiSourceLookup();
+    const bool duplicatesAreErrors = SameText(language, QStringLiteral("DLI")) || SameText(language, QStringLiteral("SQL"));
+    const QPointer<QMenu> menu = DefiTreeMenu;
+    kind.Make = [out, lookup, duplicatesAreErrors, menu](QWidget *page) {
+        auto *frame = new TFrameDefi(page);
+        frame->SetJob(out, lookup, duplicatesAreErrors);
+        if (menu) {
+            frame->TreeView1->setContextMenuPolicy(Qt::ActionsContextMenu);
+            frame->TreeView1->addActions(menu->actions());
+        }
+        return frame;
+    };
+    return m_pages.OpenFrame(path, out, kind);
+}
+
+void TViewerCommands::SortDefis(TDefiSortOrder order)
+{
+    if (auto *frame = qobject_cast<TFrameDefi *>(m_pages.ActiveFrame()))
+        frame->SortBy(order);
 }

@@ -4,6 +4,8 @@
 // parameter file), the find dialog, and the external editor. The window
 // only wires its actions to them.
 
+#include "DefiReport.h"
+#include "DefiTreeModel.h"
 #include "Reporting.h"
 
 #include <QPointer>
@@ -13,8 +15,10 @@
 
 class QDialog;
 class QLineEdit;
+class QMenu;
 class QWidget;
 class TFrameSimpleViewer;
+class TFrameViewerBase;
 class TViewerPages;
 
 class TViewerCommands
@@ -37,11 +41,26 @@ public:
     // The open dialogs as they are asked.
     TFileDialogRequest GeneralRequest() const;
     TFileDialogRequest MetricsRequest() const;   // reports a missing "Metrics" folder
+    TFileDialogRequest DefisRequest() const;     // reports a missing "Defis" folder
     // "Open a file in the general internal viewer" and "Show metrics":
     // the dialog, then the file; cancelling ends the command with "File
     // search cancelled".
     void ViewGeneral();
     void ViewMetrics();
+
+    // The job's sources that a deficiency report's violations are shown from.
+    std::function<TDefiSourceLookup()> DefiSourceLookup;
+    // Offered on the tree of every deficiency page.
+    QPointer<QMenu> DefiTreeMenu;
+    // "Open deficiency reports": the dialog, then OpenDeficiencyReport.
+    // True when a new deficiency viewer page was made.
+    bool ViewDefis();
+    // A report of the job's "Defis" folder on its page: a plain text page for
+    // the languages "GER" and "ENG", else the deficiency viewer. A report of
+    // another output directory, or a missing one, ends the command.
+    TFrameViewerBase *OpenDeficiencyReport(const QString &path);
+    // Re-sorts the tree of the deficiency page in front; other pages stay.
+    void SortDefis(TDefiSortOrder order);
 
     // "Find text": the find dialog near the current page's text view.
     void ShowFindDialog();
@@ -53,6 +72,10 @@ public:
 
 private:
     QString askFile(const TFileDialogRequest &request);
+    // The dialog in folderWord of the output directory, at the counterpart of
+    // the page in front (its name with extension) when that folder exists;
+    // without the folder in the output directory, after saying so.
+    TFileDialogRequest resultFolderRequest(const QString &folderWord, const QString &extension) const;
     QString outputDirectory() const;
 
     TViewerPages &m_pages;
