@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTreeView>
@@ -93,6 +95,8 @@ private slots:
     void sourceGone();
     void noStatistics_data();
     void noStatistics();
+    void duplicateSources();
+    void closeButton();
 };
 
 void TestDefiFrame::showsViolation()
@@ -248,6 +252,29 @@ void TestDefiFrame::noStatistics()
     QCOMPARE(counters->text(), TFrameDefi::NoStatisticsText());
     QCOMPARE(reporter.warnings(),
              QStringList{QStringLiteral("Probably embedded binary zeros can be found in a source program literal")});
+}
+
+// Languages whose sources must be unique name a repeated source and go on.
+void TestDefiFrame::duplicateSources()
+{
+    const QByteArray once = analyserReport();
+    TDefiJob job(once + once);
+    TTestReporter reporter;
+    TFrameDefi frame;
+    frame.StatusBar = &reporter;
+    frame.SetJob(job.output, job.lookup(), true);
+    frame.LoadFile(job.report);
+    QCOMPARE(reporter.errors(), QStringList{QStringLiteral("Duplicate source names! - ORDBATCH.cbl")});
+    QCOMPARE(frame.Report().Descriptors().size(), 6);
+    QCOMPARE(frame.Report().SourceNames().size(), 1);
+}
+
+void TestDefiFrame::closeButton()
+{
+    TFrameDefi frame;
+    QSignalSpy closing(&frame, &TFrameViewerBase::CloseRequested);
+    frame.findChild<QPushButton *>(QStringLiteral("BitBtnClose"))->click();
+    QCOMPARE(closing.count(), 1);
 }
 
 QTEST_MAIN(TestDefiFrame)
