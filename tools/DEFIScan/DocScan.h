@@ -7,9 +7,12 @@
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
+#include <QHashFunctions>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include "DocScanCache.h"
 
 #include <array>
 #include <functional>
@@ -70,7 +73,8 @@ private:
     };
     std::array<std::vector<Word>, 5> m_words;   // per group, longest first
     std::array<QHash<QString, Tag>, 5> m_exact;
-    mutable std::array<QHash<QString, std::optional<Tag>>, 5> m_cache;
+    // Values as written, and what they matched.
+    mutable std::array<TextCache<std::optional<Tag>>, 5> m_cache;
     std::optional<Tag> m_defaultOrigin;
     int m_size = 0;
 };
@@ -106,6 +110,7 @@ public:
 
 private:
     const QByteArray &m_bytes;
+    std::array<bool, 256> m_stop{};   // separator and line ends
     qsizetype m_pos = 0;
     int m_line = 1;
     char m_separator = ',';
@@ -240,8 +245,19 @@ private:
     QMap<QString, Counts> m_components;
     QMap<QString, ProjectEntity> m_projects;
     int m_counted = 0, m_complete = 0, m_conforming = 0, m_withImpact = 0;
-    mutable QHash<QString, bool> m_versions;     // version texts seen, and whether they are the job's
-    QHash<QString, QString> m_componentNames;    // component texts seen, and the name counted
+    // A reason's text for a value (quoted unless a tag name), made once per
+    // distinct value.
+    QString reason(const char *format, const QString &value, bool quote = true);
+    struct ReasonKey
+    {
+        const char *format;
+        QString value;
+        bool operator==(const ReasonKey &other) const { return format == other.format && value == other.value; }
+    };
+    friend size_t qHash(const ReasonKey &key, size_t seed) { return qHashMulti(seed, quintptr(key.format), key.value); }
+    QHash<ReasonKey, QString> m_reasons;
+    mutable TextCache<bool> m_versions{10000};           // version texts seen, and whether they are the job's
+    TextCache<QString> m_componentNames{10000};          // component texts seen, and the name counted
 };
 
 // A name usable as a component or project in file names and attributes:

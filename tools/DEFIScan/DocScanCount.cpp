@@ -135,10 +135,22 @@ Scan::Scan(Mode mode, const Vocabulary &vocabulary, const QString &version)
 {
 }
 
+QString Scan::reason(const char *format, const QString &value, bool quote)
+{
+    const ReasonKey key{format, value};
+    if (const auto it = m_reasons.constFind(key); it != m_reasons.constEnd())
+        return *it;
+    const QString text = QString::fromUtf8(format).arg(quote ? quoted(value) : value);
+    if (m_reasons.size() < 10000)
+        m_reasons.insert(key, text);
+    return text;
+}
+
 bool Scan::versionMatches(const QString &value) const
 {
-    if (const auto it = m_versions.constFind(value); it != m_versions.constEnd())
-        return *it;
+    const qsizetype bytes = value.size() * qsizetype(sizeof(QChar));
+    if (const bool *known = m_versions.find(value.constData(), bytes))
+        return *known;
     static const QRegularExpression split(QStringLiteral("[,;|]"));
     bool match = false;
     for (QString v : value.split(split, Qt::SkipEmptyParts)) {
@@ -150,8 +162,7 @@ bool Scan::versionMatches(const QString &value) const
         if (v.compare(m_version, Qt::CaseInsensitive) == 0 || v.startsWith(m_version + u'.'))
             match = true;
     }
-    if (m_versions.size() < 10000)
-        m_versions.insert(value, match);
+    m_versions.insert(value.constData(), bytes, match);
     return match;
 }
 
@@ -273,17 +284,18 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
         QString text;
         bool legacy = false;
     };
-    std::vector<QHash<QByteArray, Decoded>> cache(byIndex.size());
-    const auto decoded = [&](int column, QByteArrayView raw) -> Decoded {
-        QHash<QByteArray, Decoded> &known = cache[size_t(column)];
-        const QByteArray key = QByteArray::fromRawData(raw.data(), raw.size());
-        if (const auto it = known.constFind(key); it != known.constEnd())
-            return *it;
+    std::vector<TextCache<Decoded>> cache(byIndex.size(), TextCache<Decoded>(4096));
+    Decoded uncached;
+    const auto decoded = [&](int column, QByteArrayView raw) -> const Decoded & {
+        TextCache<Decoded> &known = cache[size_t(column)];
+        if (const Decoded *d = known.find(raw.data(), raw.size()))
+            return *d;
         Decoded d;
         d.text = decodePiece(raw.data(), raw.size(), &d.legacy).simplified();
-        if (known.size() < 4096)
-            known.insert(raw.toByteArray(), d);
-        return d;
+        if (const Decoded *stored = known.insert(raw.data(), raw.size(), d))
+            return *stored;
+        uncached = d;
+        return uncached;
     };
 
     QString values[int(Column::Currency) + 1];
@@ -296,26 +308,27 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
         if (checkpoint && (++rows & 0x3FF) == 0)
             checkpoint();
         bool any = false;
-        for (QString &v : values)
-            v.clear();
+        for (const int i : used)
+            values[int(byIndex[size_t(i)])].clear();
         for (const int i : used) {
             if (size_t(i) >= record.fields.size())
                 break;
             const QByteArrayView f = record.fields[size_t(i)];
-            if (f.isEmpty())
+            const Column c = byIndex[size_t(i)];
+            QString &slot = values[int(c)];
+            // A repeated column counts its first value, labels all of them.
+            if (f.isEmpty() || (!slot.isEmpty() && c != Column::Labels))
                 continue;
-            const Decoded d = decoded(i, f);
+            const Decoded &d = decoded(i, f);
             if (d.legacy)
                 ++legacyFields;
             if (d.text.isEmpty())
                 continue;
             any = true;
-            const Column c = byIndex[size_t(i)];
-            QString &slot = values[int(c)];
-            if (c == Column::Labels && !slot.isEmpty())
-                slot += QStringLiteral(", ") + d.text;
-            else if (slot.isEmpty())
+            if (slot.isEmpty())
                 slot = d.text;
+            else
+                slot += QStringLiteral(", ") + d.text;
         }
         for (const int i : present)
             any = any || (size_t(i) < record.fields.size() && !record.fields[size_t(i)].trimmed().isEmpty());
@@ -351,20 +364,22 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
             addTimeRow(row, result);
             continue;
         }
+        // The values move into the report; the slots start empty again.
+        const auto take = [&](Column c) { return std::move(values[int(c)]); };
         Report r;
         r.line = record.line;
-        r.type = v(Column::Type);
-        r.severity = v(Column::Severity);
-        r.priority = v(Column::Priority);
-        r.component = v(Column::Component);
-        r.reporter = v(Column::Reporter);
-        r.role = v(Column::Role);
-        r.status = v(Column::Status);
-        r.resolution = v(Column::Resolution);
-        r.version = v(Column::Version);
-        r.labels = v(Column::Labels);
-        r.changeType = v(Column::ChangeType);
-        r.impact = v(Column::Impact);
+        r.type = take(Column::Type);
+        r.severity = take(Column::Severity);
+        r.priority = take(Column::Priority);
+        r.component = take(Column::Component);
+        r.reporter = take(Column::Reporter);
+        r.role = take(Column::Role);
+        r.status = take(Column::Status);
+        r.resolution = take(Column::Resolution);
+        r.version = take(Column::Version);
+        r.labels = take(Column::Labels);
+        r.changeType = take(Column::ChangeType);
+        r.impact = take(Column::Impact);
         if (firstReport == 0)
             firstReport = r.line;
         // A job for one version counts the reports of that version when the
@@ -425,11 +440,11 @@ void Scan::addForms(const QString &text, FileResult &result)
 void Scan::addReport(const Report &r, FileResult &result)
 {
     if (const auto skip = m_words.match(Group::Skip, r.status); skip) {
-        result.skipped.add(QStringLiteral("status %1").arg(quoted(r.status)), r.line);
+        result.skipped.add(reason("status %1", r.status), r.line);
         return;
     }
     if (const auto skip = m_words.match(Group::Skip, r.resolution); skip) {
-        result.skipped.add(QStringLiteral("resolution %1").arg(quoted(r.resolution)), r.line);
+        result.skipped.add(reason("resolution %1", r.resolution), r.line);
         return;
     }
 
@@ -442,7 +457,7 @@ void Scan::addReport(const Report &r, FileResult &result)
         if (!r.type.isEmpty()) {
             const auto kind = m_words.match(Group::Kind, r.type);
             if (!kind || *kind != TagBug) {
-                result.skipped.add(QStringLiteral("type %1 is not a problem report").arg(quoted(r.type)), r.line);
+                result.skipped.add(reason("type %1 is not a problem report", r.type), r.line);
                 return;
             }
         } else {
@@ -451,7 +466,7 @@ void Scan::addReport(const Report &r, FileResult &result)
                 if (!kind)
                     continue;
                 if (*kind != TagBug) {
-                    result.skipped.add(QStringLiteral("%1 names a change request").arg(quoted(other)), r.line);
+                    result.skipped.add(reason("%1 names a change request", other), r.line);
                     return;
                 }
                 break;
@@ -474,7 +489,7 @@ void Scan::addReport(const Report &r, FileResult &result)
                 complete = false;
                 result.notes.add(QStringLiteral("no severity: counted as Unknown"), r.line);
             } else {
-                result.notes.add(QStringLiteral("severity %1 not in the word list: counted as Unknown").arg(quoted(written)), r.line);
+                result.notes.add(reason("severity %1 not in the word list: counted as Unknown", written), r.line);
             }
             severity = TagUnknown;
         }
@@ -492,12 +507,12 @@ void Scan::addReport(const Report &r, FileResult &result)
                 break;
         }
         if (kind && *kind == TagBug) {
-            result.skipped.add(QStringLiteral("%1 is a problem report, not a change request").arg(quoted(written)), r.line);
+            result.skipped.add(reason("%1 is a problem report, not a change request", written), r.line);
             return;
         }
         if (!kind) {
             result.skipped.add(written.isEmpty() ? QStringLiteral("no change type")
-                                                 : QStringLiteral("change type %1 not in the word list").arg(quoted(written)),
+                                                 : reason("change type %1 not in the word list", written),
                                r.line);
             return;
         }
@@ -519,7 +534,7 @@ void Scan::addReport(const Report &r, FileResult &result)
                 impact = impactOf(*word);
                 ++m_withImpact;
             } else {
-                result.notes.add(QStringLiteral("impact %1 not in the word list: counted as 0").arg(quoted(r.impact)), r.line);
+                result.notes.add(reason("impact %1 not in the word list: counted as 0", r.impact), r.line);
                 conforming = false;
             }
         } else {
@@ -535,17 +550,19 @@ void Scan::addReport(const Report &r, FileResult &result)
         origin = m_words.defaultOrigin().value_or(TagUser);
         if (r.reporter.isEmpty() && r.role.isEmpty()) {
             complete = false;
-            result.notes.add(QStringLiteral("no reporter: counted as %1").arg(tagName(*origin)), r.line);
+            result.notes.add(reason("no reporter: counted as %1", tagName(*origin), false), r.line);
         } else {
-            result.notes.add(QStringLiteral("reporter not in the word list: counted as %1").arg(tagName(*origin)), r.line);
+            result.notes.add(reason("reporter not in the word list: counted as %1", tagName(*origin), false), r.line);
         }
     }
-    QString component = m_componentNames.value(r.component);
-    if (component.isEmpty()) {
+    const qsizetype componentBytes = r.component.size() * qsizetype(sizeof(QChar));
+    QString component;
+    if (const QString *known = m_componentNames.find(r.component.constData(), componentBytes)) {
+        component = *known;
+    } else {
         component = r.component.section(u',', 0, 0).trimmed();
         component = safeName(component.isEmpty() ? kUnassigned : component);
-        if (m_componentNames.size() < 10000)
-            m_componentNames.insert(r.component, component);
+        m_componentNames.insert(r.component.constData(), componentBytes, component);
     }
     if (r.component.trimmed().isEmpty() || r.component.trimmed().startsWith(u','))
         complete = false;

@@ -74,6 +74,7 @@ CsvReader::CsvReader(const QByteArray &bytes) : m_bytes(bytes)
         m_separator = ';';
     else if (tab > comma && tab > semicolon)
         m_separator = '\t';
+    m_stop[static_cast<unsigned char>(m_separator)] = m_stop['\n'] = m_stop['\r'] = true;
 }
 
 bool CsvReader::next(CsvRecord &record)
@@ -86,13 +87,10 @@ bool CsvReader::next(CsvRecord &record)
         return false;
     record.line = m_line;
     const char sep = m_separator;
+    const std::array<bool, 256> &stop = m_stop;
     const auto plainEnd = [&](qsizetype k) {
-        while (k < size) {
-            const char c = data[k];
-            if (c == sep || c == '\n' || c == '\r')
-                break;
+        while (k < size && !stop[static_cast<unsigned char>(data[k])])
             ++k;
-        }
         return k;
     };
     qsizetype i = m_pos;
@@ -108,7 +106,9 @@ bool CsvReader::next(CsvRecord &record)
             while (end < 0) {
                 const void *q = std::memchr(data + j, '"', size_t(size - j));
                 const qsizetype at = q ? static_cast<const char *>(q) - data : size;
-                m_line += int(std::count(data + j, data + at, '\n'));
+                for (const char *n = data + j; (n = static_cast<const char *>(std::memchr(n, '\n', size_t(data + at - n))));
+                     ++n)
+                    ++m_line;
                 if (!q) {
                     m_unclosedLine = record.line;
                     m_pos = size;

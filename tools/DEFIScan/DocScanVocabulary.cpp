@@ -66,7 +66,13 @@ QString modeCode(Mode mode)
 
 QString tagName(Tag tag)
 {
-    return QString::fromLatin1(kTagNames[tag]);
+    static const std::array<QString, TagCount> names = [] {
+        std::array<QString, TagCount> n;
+        for (int t = 0; t < TagCount; ++t)
+            n[size_t(t)] = QString::fromLatin1(kTagNames[t]);
+        return n;
+    }();
+    return names[size_t(tag)];
 }
 
 std::optional<Tag> tagFromName(const QString &name)
@@ -143,7 +149,8 @@ std::optional<Tag> Vocabulary::match(Group group, const QString &value) const
     if (value.isEmpty())
         return std::nullopt;
     // Values as written are remembered, so a repeated one costs one lookup.
-    if (const auto cached = m_cache[g].constFind(value); cached != m_cache[g].constEnd())
+    const qsizetype bytes = value.size() * qsizetype(sizeof(QChar));
+    if (const std::optional<Tag> *cached = m_cache[g].find(value.constData(), bytes))
         return *cached;
     const QString v = folded(value);
     std::optional<Tag> found;
@@ -158,8 +165,7 @@ std::optional<Tag> Vocabulary::match(Group group, const QString &value) const
     }
     // Values repeat (a few severities, a team of reporters); distinct free
     // texts are not kept without bound.
-    if (m_cache[g].size() < 100000)
-        m_cache[g].insert(value, found);
+    m_cache[g].insert(value.constData(), bytes, found);
     return found;
 }
 
