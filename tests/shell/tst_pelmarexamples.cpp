@@ -2,6 +2,8 @@
 // inputs with a job for each document type, and the statistics shell runs
 // each job unattended, its scanner counting the inputs and the archive
 // filing the result.
+#include "TestProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,24 +17,6 @@ private slots:
     void jobsRunUnattended_data();
     void jobsRunUnattended();
 };
-
-namespace {
-
-QProcessEnvironment quietEnvironment(const QString &dir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir + "/config");
-    env.insert("XDG_DATA_HOME", dir + "/data");
-    env.insert("XDG_DOCUMENTS_DIR", dir + "/docs");
-    env.insert("HOME", dir);
-    QDir().mkpath(dir + "/runtime");
-    QFile(dir + "/runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", dir + "/runtime");
-    return env;
-}
-
-} // namespace
 
 void TestPelmarExamples::jobsRunUnattended_data()
 {

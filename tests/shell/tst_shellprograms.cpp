@@ -1,4 +1,6 @@
 // The shell kinds as their users start them: the build's program under a kind's name.
+#include "TestProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,19 +19,6 @@ private slots:
     void autoRunNeverWaits();
 };
 
-static QProcessEnvironment quietEnvironment(const QString &dir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir + "/config");
-    env.insert("XDG_DATA_HOME", dir + "/data");
-    env.insert("XDG_DOCUMENTS_DIR", dir + "/docs");
-    env.insert("HOME", dir);
-    QDir().mkpath(dir + "/runtime");
-    QFile(dir + "/runtime").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert("XDG_RUNTIME_DIR", dir + "/runtime");
-    return env;
-}
 
 void TestShellPrograms::startsUnderItsName_data()
 {

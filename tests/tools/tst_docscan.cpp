@@ -4,6 +4,7 @@
 #include "CodePage1250.h"
 #include "DocScan.h"
 #include "KorvelXML.h"
+#include "TestFiles.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -509,13 +510,6 @@ void writeJob(const QString &dir, const QStringList &files, const QString &funcT
     TextFile::writeLines(dir + QStringLiteral("/last.xml"), x);
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 
