@@ -52,14 +52,20 @@ void paint(TFrameDefi &frame)
     QCoreApplication::processEvents();
 }
 
+// The report on a frame of the window's size.
+void openReport(TFrameDefi &frame)
+{
+    frame.resize(1000, 700);
+    frame.show();
+    frame.SetJob(job().output, job().lookup(), false);
+    frame.LoadFile(job().report);
+}
+
 void BM_OpenShowTree(benchmark::State &state)
 {
     for (auto _ : state) {
         TFrameDefi frame;
-        frame.resize(1000, 700);
-        frame.show();
-        frame.SetJob(job().output, job().lookup(), false);
-        frame.LoadFile(job().report);
+        openReport(frame);
         paint(frame);
         benchmark::DoNotOptimize(frame.Model()->NodeCount());
     }
@@ -68,10 +74,7 @@ void BM_OpenShowTree(benchmark::State &state)
 void BM_ResortShowTree(benchmark::State &state)
 {
     TFrameDefi frame;
-    frame.resize(1000, 700);
-    frame.show();
-    frame.SetJob(job().output, job().lookup(), false);
-    frame.LoadFile(job().report);
+    openReport(frame);
     paint(frame);
     int i = 0;
     for (auto _ : state) {
@@ -83,10 +86,7 @@ void BM_ResortShowTree(benchmark::State &state)
 void BM_ChooseViolation(benchmark::State &state)
 {
     TFrameDefi frame;
-    frame.resize(1000, 700);
-    frame.show();
-    frame.SetJob(job().output, job().lookup(), false);
-    frame.LoadFile(job().report);
+    openReport(frame);
     const QAbstractItemModel *model = frame.TreeView1->model();
     int i = 0;
     for (auto _ : state) {

@@ -112,8 +112,8 @@ private slots:
     void everyResultOfARunOpens();
     void deficiencyReportBesideItsSource();
     void openDialogs();
-    void metricsDialogProposesTheModulesReport_data();
-    void metricsDialogProposesTheModulesReport();
+    void resultDialogProposesTheModulesReport_data();
+    void resultDialogProposesTheModulesReport();
     void logsAndParameterFile();
     void badInput_data();
     void badInput();
@@ -164,8 +164,7 @@ void TestShellViewers::everyResultOfARunOpens()
 }
 
 // "Open deficiency reports" after a run: the dialog opens in the "Defis"
-// folder (before the run, without it, in the output directory after saying
-// so); the report opens beside its source, the chosen violation's lines
+// folder; the report opens beside its source, the chosen violation's lines
 // selected and red; the sort commands reorder the tree; a report of another
 // output directory is refused.
 void TestShellViewers::deficiencyReportBesideItsSource()
@@ -173,18 +172,6 @@ void TestShellViewers::deficiencyReportBesideItsSource()
     TTarvellShell s;
     QVERIFY(s.start());
     QVERIFY(s.w->ActViewDefis->isVisible() && s.w->ActSortByLevel->isVisible());
-    s.t.dialogs().answerFile(QString());
-    s.w->MyStB->setUseMessageBox(true);   // each error also as a message, to see them all
-    s.w->ActViewDefis->trigger();
-    QStringList errors;
-    for (const TAskedDialog &m : s.t.dialogs().messages())
-        errors << m.text;
-    QCOMPARE(errors, QStringList({"Directory for Defis has not been created yet!", "File search cancelled"}));
-    for (const TAskedDialog &d : s.t.dialogs().asked())
-        if (d.kind == TAskedDialog::OpenFile)
-            QCOMPARE(d.folder, s.out());
-    s.w->MyStB->setUseMessageBox(false);
-
     s.analyse();
     s.w->ActCloseAllPages->trigger();
     const QString report = s.out() + "/Defis/BATCH/ORDBATCH/ORDBATCH.def";
@@ -273,23 +260,29 @@ void TestShellViewers::openDialogs()
     QCOMPARE(s.captions(), QStringList({"Defis/BATCH/ORDRPT/ordrpt.def", outside}));
 }
 
-void TestShellViewers::metricsDialogProposesTheModulesReport_data()
+void TestShellViewers::resultDialogProposesTheModulesReport_data()
 {
+    QTest::addColumn<QString>("action");        // "Metrics" or "Defis"
     QTest::addColumn<QStringList>("files");     // below the output directory; the first one is open
     QTest::addColumn<QString>("folder");        // "" the output directory
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("message");
-    QTest::newRow("module's report") << QStringList{"Defis/BATCH/ORDRPT/ordrpt.def", "Metrics/BATCH/ORDRPT/ordrpt.met"}
+    QTest::newRow("module's report") << "Metrics" << QStringList{"Defis/BATCH/ORDRPT/ordrpt.def", "Metrics/BATCH/ORDRPT/ordrpt.met"}
                                      << "Metrics/BATCH/ORDRPT" << "ordrpt.met" << "";
-    QTest::newRow("not written yet") << QStringList{"Specs/BATCH/ORDRPT/ordrpt.prc", "Metrics/BATCH/ORDRPT/other.met"}
+    QTest::newRow("not written yet") << "Metrics" << QStringList{"Specs/BATCH/ORDRPT/ordrpt.prc", "Metrics/BATCH/ORDRPT/other.met"}
                                      << "Metrics/BATCH/ORDRPT" << "ordrpt.MET" << "";
-    QTest::newRow("no module in front") << QStringList{"Console.log", "Metrics/a.met"} << "Metrics" << "" << "";
-    QTest::newRow("no metrics folder") << QStringList{"Defis/X/a.def"} << "" << ""
+    QTest::newRow("no module in front") << "Metrics" << QStringList{"Console.log", "Metrics/a.met"} << "Metrics" << "" << "";
+    QTest::newRow("no metrics folder") << "Metrics" << QStringList{"Defis/X/a.def"} << "" << ""
                                        << "Directory for Metrics has not been created yet!";
+    QTest::newRow("module's deficiencies") << "Defis" << QStringList{"Metrics/BATCH/ORDRPT/ordrpt.met", "Defis/BATCH/ORDRPT/x.def"}
+                                           << "Defis/BATCH/ORDRPT" << "ordrpt.def" << "";
+    QTest::newRow("no Defis folder") << "Defis" << QStringList{"Metrics/X/a.met"} << "" << ""
+                                     << "Directory for Defis has not been created yet!";
 }
 
-void TestShellViewers::metricsDialogProposesTheModulesReport()
+void TestShellViewers::resultDialogProposesTheModulesReport()
 {
+    QFETCH(QString, action);
     QFETCH(QStringList, files);
     QFETCH(QString, folder);
     QFETCH(QString, fileName);
@@ -301,7 +294,7 @@ void TestShellViewers::metricsDialogProposesTheModulesReport()
     s.openGeneral(s.out() + "/" + files.first());
     s.t.dialogs().answerFile(QString());
     s.w->MyStB->setUseMessageBox(true);   // each error also as a message, to see them all
-    s.w->ActViewMetrics->trigger();
+    (action == "Metrics" ? s.w->ActViewMetrics : s.w->ActViewDefis)->trigger();
     QStringList errors;
     for (const TAskedDialog &m : s.t.dialogs().messages())
         errors << m.text;
@@ -312,10 +305,11 @@ void TestShellViewers::metricsDialogProposesTheModulesReport()
     for (const TAskedDialog &a : s.t.dialogs().asked())
         if (a.kind == TAskedDialog::OpenFile)
             asked = a;
-    QCOMPARE(asked.text, QString("Open metrics reports"));
+    QCOMPARE(asked.text, QString(action == "Metrics" ? "Open metrics reports" : "Open a deficiency report"));
     QCOMPARE(asked.folder, folder.isEmpty() ? s.out() : s.out() + "/" + folder);
     QCOMPARE(asked.fileName, fileName);
-    QVERIFY(asked.filter.startsWith("Metrics files (*.met);;Metrics files in XML format (*.xml);;"));
+    QVERIFY(asked.filter.startsWith(action == "Metrics" ? "Metrics files (*.met);;Metrics files in XML format (*.xml);;"
+                                                        : "Deficiency reports (*.def)"));
 }
 
 void TestShellViewers::logsAndParameterFile()

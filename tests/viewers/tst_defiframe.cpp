@@ -32,6 +32,13 @@ struct TDefiJob
         writeBytes(source, text);
     }
     TDefiSourceLookup lookup() const { return {root, QStringLiteral("COB"), {}}; }
+    // The report on the frame, messages to the reporter.
+    void open(TFrameDefi &frame, TTestReporter *reporter = nullptr, bool duplicatesAreErrors = false) const
+    {
+        frame.StatusBar = reporter;
+        frame.SetJob(output, lookup(), duplicatesAreErrors);
+        frame.LoadFile(report);
+    }
 };
 
 QByteArray analyserReport()
@@ -104,11 +111,9 @@ void TestDefiFrame::showsViolation()
     TDefiJob job(analyserReport());
     TTestReporter reporter;
     TFrameDefi frame;
-    frame.StatusBar = &reporter;
     frame.resize(900, 600);
     frame.show();
-    frame.SetJob(job.output, job.lookup(), false);
-    frame.LoadFile(job.report);
+    job.open(frame, &reporter);
     auto *label = frame.findChild<QLabel *>(QStringLiteral("Label1"));
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     auto *view = frame.findChild<QPlainTextEdit *>(QStringLiteral("RichEditSourceView"));
@@ -145,8 +150,7 @@ void TestDefiFrame::marksStay()
     // mark stays, and a violation on the last line is marked too.
     TDefiJob job(analyserReport());
     TFrameDefi frame;
-    frame.SetJob(job.output, job.lookup(), false);
-    frame.LoadFile(job.report);
+    job.open(frame);
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     auto *view = frame.findChild<QPlainTextEdit *>(QStringLiteral("RichEditSourceView"));
     tree->setCurrentIndex(node(tree, {QStringLiteral("ORDBATCH.cbl"), QStringLiteral("Defi's"),
@@ -187,8 +191,7 @@ void TestDefiFrame::sortOrders()
     QFETCH(QStringList, path);
     TDefiJob job(analyserReport());
     TFrameDefi frame;
-    frame.SetJob(job.output, job.lookup(), false);
-    frame.LoadFile(job.report);
+    job.open(frame);
     frame.SortBy(TDefiSortOrder(order));
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     QStringList captions;
@@ -208,9 +211,7 @@ void TestDefiFrame::sourceGone()
     QVERIFY(QFile::remove(job.source));
     TTestReporter reporter;
     TFrameDefi frame;
-    frame.StatusBar = &reporter;
-    frame.SetJob(job.output, job.lookup(), false);
-    frame.LoadFile(job.report);
+    job.open(frame, &reporter);
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     const QModelIndex range = node(tree, {QStringLiteral("ORDBATCH.cbl"), QStringLiteral("Defi's"),
                                           QStringLiteral("R001 GO TO statement used"), QStringLiteral("49")});
@@ -238,9 +239,7 @@ void TestDefiFrame::noStatistics()
     TDefiJob job(bytes);
     TTestReporter reporter;
     TFrameDefi frame;
-    frame.StatusBar = &reporter;
-    frame.SetJob(job.output, job.lookup(), false);
-    frame.LoadFile(job.report);
+    job.open(frame, &reporter);
     auto *tree = frame.findChild<QTreeView *>(QStringLiteral("TreeView1"));
     auto *counters = frame.findChild<QLabel *>(QStringLiteral("LabelCounters"));
     QCOMPARE(tree->model()->rowCount(), rows);
@@ -261,9 +260,7 @@ void TestDefiFrame::duplicateSources()
     TDefiJob job(once + once);
     TTestReporter reporter;
     TFrameDefi frame;
-    frame.StatusBar = &reporter;
-    frame.SetJob(job.output, job.lookup(), true);
-    frame.LoadFile(job.report);
+    job.open(frame, &reporter, true);
     QCOMPARE(reporter.errors(), QStringList{QStringLiteral("Duplicate source names! - ORDBATCH.cbl")});
     QCOMPARE(frame.Report().Descriptors().size(), 6);
     QCOMPARE(frame.Report().SourceNames().size(), 1);
