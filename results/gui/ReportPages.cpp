@@ -17,7 +17,7 @@ QString TReportRow::Text() const
 
 namespace {
 
-constexpr double kPaddingMm = 1.0;
+constexpr double kPaddingMm = 0.6;
 
 double pixelsPerMm(const QPaintDevice &device)
 {
@@ -50,6 +50,12 @@ double blockHeight(const QPainter &painter, const TReportBlock &rows, double ppm
     for (const TReportRow &row : rows)
         height += rowHeightOf(painter, row, ppm);
     return height;
+}
+
+// Blocks of several rows stand apart; one-line blocks follow each other.
+double blockGap(const QPainter &painter, const TReportBlock &block)
+{
+    return block.size() > 1 ? RowHeight(painter) / 2 : 0.0;
 }
 
 } // namespace
@@ -135,7 +141,7 @@ QList<QList<int>> TReportLayout::paginate(QPainter &p) const
     double y = header;
     const QList<TReportBlock> blocks = Blocks();
     for (int i = 0; i < blocks.size(); ++i) {
-        const double h = blockHeight(p, blocks[i], ppm) + RowHeight(p) / 2;
+        const double h = blockHeight(p, blocks[i], ppm) + blockGap(p, blocks[i]);
         if (y + h > paperHeight && !pages.last().isEmpty()) {
             pages.append(QList<int>());
             y = header;
@@ -168,7 +174,7 @@ int TReportLayout::Paint(QPagedPaintDevice &device) const
         paintHeader(p, 0, y, paper.width(), page + 1);
         for (int index : pages[page]) {
             y += PaintRows(p, blocks[index], 0, y, ppm);
-            y += RowHeight(p) / 2;
+            y += blockGap(p, blocks[index]);
         }
     }
     return int(pages.size());

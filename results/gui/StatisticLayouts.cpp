@@ -5,7 +5,7 @@ namespace {
 
 // Column widths in millimetres: the row name, six counters, the weighted
 // total or impact, the portion; together the 190 mm between the margins.
-constexpr double kName = 30, kCount = 15, kSignal = 25, kPortion = 45;
+constexpr double kName = 30, kCount = 16, kSignal = 24, kPortion = 40;
 
 TReportCell text(const QString &t, double width, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
 {
@@ -38,7 +38,7 @@ TReportRow headings(const QStringList &names, double firstWidth)
             width = kSignal;
         else if (i == names.size() - 1)
             width = kPortion;
-        row.Cells.append(text(names[i], width, i == 0 ? Qt::AlignLeft : Qt::AlignRight, true));
+        row.Cells.append(text(names[i], width, i == 0 ? Qt::AlignLeft : Qt::AlignRight));
     }
     return row;
 }

@@ -21,6 +21,7 @@ const TCommand kCommands[] = {
     {"rank-modules", ShellCommands::RankModules},
     {"rank-deficiencies", ShellCommands::RankDeficiencies},
     {"reset", ShellCommands::Reset},
+    {"statistics", ShellCommands::Statistics},
 };
 
 } // namespace

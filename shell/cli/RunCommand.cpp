@@ -98,6 +98,8 @@ const char *ShellCommands::RunUsage()
 
 int ShellCommands::Run(const QStringList &arguments)
 {
+    if (arguments.contains(QStringLiteral("--kind")))
+        return RunKind(arguments);
     const QStringList &args = arguments;
     const QCoreApplication &app = *QCoreApplication::instance();
     QString filter = QStringLiteral("Sources|*.cbl;*.cob;*.cpy");

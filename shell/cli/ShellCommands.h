@@ -23,6 +23,11 @@ QString UsageText();
 
 const char *RunUsage();
 int Run(const QStringList &arguments);
+// run with --kind: a kind's own analyser and post-run processing.
+const char *RunKindUsage();
+int RunKind(const QStringList &arguments);
+const char *StatisticsUsage();
+int Statistics(const QStringList &arguments);
 const char *RankModulesUsage();
 int RankModules(const QStringList &arguments);
 const char *RankDeficienciesUsage();

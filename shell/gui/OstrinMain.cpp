@@ -20,7 +20,9 @@
 #include "ScopeGuard.h"
 #include "SharedRoutinesCommon.h"
 #include "SourceColumns.h"
+#include "PrintCommands.h"
 #include "StatisticsArchive.h"
+#include "ViewerBaseFrame.h"
 #include "StreamToIni.h"
 #include "TextFile.h"
 #include "ViewerCommands.h"
@@ -545,6 +547,7 @@ void TfrmOstrinMain::buildUi()
 
     PageControlEditor = buildViewerPage("PageControlEditor");
     ViewerPages = std::make_unique<TViewerPages>(PageControlEditor, *MyStB);
+    PrintCommands = std::make_unique<TPrintCommands>(*MyStB, this);
     // The program's own page changes keep the messages, such as a run's errors
     // when its log comes up.
     ViewerPages->OnShow = [this] {
@@ -614,6 +617,15 @@ QAction *TfrmOstrinMain::makeAction(const char *name, const QString &category, c
     addAction(a);
     Actions << a;
     return a;
+}
+
+void TfrmOstrinMain::applyPreviewSwitch()
+{
+    const bool preview = ActPreviewBeforePrinting->isChecked();
+    PrintCommands->PreviewBeforePrinting = preview;
+    for (QAction *a : std::as_const(Actions))
+        if (a != ActPreviewBeforePrinting && a->property(kCategory).toString() == QLatin1String("Print"))
+            a->setText(TPrintCommands::PrintCaption(a->text(), preview));
 }
 
 void TfrmOstrinMain::notAvailable(QAction *action)
@@ -711,14 +723,25 @@ void TfrmOstrinMain::buildActions()
         TModuleRanking ranking(*MyStB, m_panelProgress.get(), Settings->BigDirectoryLimit());
         ViewerPages->Open(ranking.Run(Job->OutputDirectory(), limits).reportFile, Job->OutputDirectory());
     });
-    ActSpecRanking = makeAction("ActSpecRanking", PM, QStringLiteral("Rank deficiencies by document"));
+    // Kind 8 ranks its archive; a statistic's errors come as its dialog.
+    const auto showStatistic = [this](bool ranking) {
+        if (const auto k = StatisticKindFor(Language->Configuration().StatisticMode, ranking))
+            PrintCommands->ShowStatistic(*k, ArchiveNamesOf(*Job));
+    };
+    ActSpecRanking = makeAction("ActSpecRanking", PM, QStringLiteral("Rank deficiencies by document"), [this, showStatistic] {
+        if (kind() == 8)
+            showStatistic(true);
+        else
+            notAvailable(ActSpecRanking);
+    });
     ActDeficiencyRanking = makeAction("ActDeficiencyRanking", G, QStringLiteral("Rank deficiencies"), [this] {
         const TWaitCursor wait;
         TDeficiencyRanking ranking(*MyStB, m_panelProgress.get(), Settings->BigDirectoryLimit());
         ViewerPages->Open(ranking.Run(Job->OutputDirectory()).reportFile, Job->OutputDirectory());
     });
     ActCompoundMetrics = makeAction("ActCompoundMetrics", R, QStringLiteral("Calculate compound metrics"));
-    ActDefectStatistic = makeAction("ActDefectStatistic", PM, QStringLiteral("View Defect Statistic Report"));
+    ActDefectStatistic = makeAction("ActDefectStatistic", PM, QStringLiteral("View Defect Statistic Report"),
+                                    [showStatistic] { showStatistic(false); });
     ActViewDefis = makeAction("ActViewDefis", V, QStringLiteral("Open deficiency reports"), [this] {
         if (ViewerCommands->ViewDefis())
             ActSortBySource->trigger();
@@ -767,6 +790,26 @@ void TfrmOstrinMain::buildActions()
     ActSwitchOnLog->setCheckable(true);
     ActSwitchOffLog = makeAction("ActSwitchOffLog", C, QStringLiteral("Hide console"), [this] { showConsole(false); });
     ActImportWordList = makeAction("ActImportWordList", W, QStringLiteral("Import a word list"));
+    const QString PR = QStringLiteral("Print");
+    ActPrintCurrent = makeAction("ActPrintCurrent", PR, QStringLiteral("&Print "), [this] {
+        if (const TFrameViewerBase *viewer = ViewerPages->ActiveFrame()) {
+            PrintCommands->Font = ViewerPages->Font();
+            PrintCommands->PrintFile(viewer->FileName());
+        }
+    });
+    ActPrintCurrent->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    ActPreviewBeforePrinting = makeAction("ActPreviewBeforePrinting", PR, QStringLiteral("Preview before printing"), [this] {
+        Job->SetPreviewBeforePrinting(ActPreviewBeforePrinting->isChecked());
+        Job->SetModified(true);
+        applyPreviewSwitch();
+    });
+    ActPreviewBeforePrinting->setCheckable(true);
+    ActSelectPrinter = makeAction("ActSelectPrinter", PR, QStringLiteral("Select printer"),
+                                  [this] { PrintCommands->SelectPrinter(); });
+    ActPrintFile = makeAction("ActPrintFile", PR, QStringLiteral("Print a file(s)"), [this] {
+        PrintCommands->Font = ViewerPages->Font();
+        PrintCommands->PrintFileFromDialog(Job->OutputDirectory(), kind(), Job->LanguageCode());
+    });
     ActShowAdvanced = makeAction("ActShowAdvanced", H, QStringLiteral("Show extended options"), [this] {
         PageControlMain->setCurrentWidget(TabSheetNames);
         ApplyShowAdvanced();
@@ -823,12 +866,14 @@ void TfrmOstrinMain::buildMenus()
     viewers->addActions({ActFindText, ActSelectFont, ActViewNotepad, ActCloseTab, ActCloseAllPages});
     viewers->addSeparator();
     viewers->addActions({ActSortBySource, ActSortByLevel, ActSortByRuleName});
+    viewers->addSeparator();
+    viewers->addActions({ActSelectPrinter, ActPreviewBeforePrinting, ActPrintFile});
     QMenu *logs = bar->addMenu(QStringLiteral("&Logs"));
     logs->addActions({ActViewProductLog, ActViewConsoleLog, ActViewParameters, ActSwitchOnLog, ActSwitchOffLog});
 
     PopupMenuViewer = new QMenu(this);
     PopupMenuViewer->setObjectName(QStringLiteral("PopupMenuViewer"));
-    PopupMenuViewer->addActions({ActCloseTab, ActCloseAllPages});
+    PopupMenuViewer->addActions({ActCloseTab, ActCloseAllPages, ActPrintCurrent});
     PopupMenuViewer->addSeparator();
     PopupMenuViewer->addActions({ActViewGeneral, ActViewDefis, ActViewSpecs, ActViewTestCases, ActViewMetrics});
     PopupMenuViewer->addSeparator();
@@ -1258,6 +1303,8 @@ void TfrmOstrinMain::showJob()
     show(FrameFindDirectoryOutputDir->Edit, Job->OutputDirectory());
     show(EditCommonRoot, Job->CommonRoot());
     ActNameByDirectory->setChecked(Job->NameByDirectory());
+    ActPreviewBeforePrinting->setChecked(Job->PreviewBeforePrinting());
+    applyPreviewSwitch();
     if (!Job->Caption().isEmpty() && windowTitle() != Job->Caption())
         setWindowTitle(Job->Caption());
     ActSaveProject->setEnabled(Job->Modified());

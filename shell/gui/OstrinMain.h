@@ -47,6 +47,7 @@ class TSourceColumns;
 class TStreamToIniCore;
 class TViewerCommands;
 class TViewerPages;
+class TPrintCommands;
 
 // Sets the visibility (and with alsoEnable the enabled state) of every
 // action whose "Category" property is category, in every open window.
@@ -129,6 +130,7 @@ public:
     QAction *ActSortBySource, *ActSortByLevel, *ActSortByRuleName;   // the deficiency page's tree order
     QMenu *PopupMenuDefiTreeView;   // the context menu of a deficiency page's tree
     QAction *ActImportWordList;
+    QAction *ActPrintCurrent, *ActPreviewBeforePrinting, *ActSelectPrinter, *ActPrintFile;
     QAction *ActShowAdvanced, *ActWriteINIFile, *ActHelpShell, *ActHelpContents, *ActAbout;
     QList<QAction *> Actions;   // every named action
 
@@ -142,6 +144,7 @@ public:
     std::unique_ptr<TShellAnalysis> Analysis;   // the sources and runs; goes before the job
     std::unique_ptr<TViewerPages> ViewerPages;  // the pages of PageControlEditor
     std::unique_ptr<TViewerCommands> ViewerCommands;   // their open commands and dialogs
+    std::unique_ptr<TPrintCommands> PrintCommands;   // the printer, the preview switch, the statistics reports
     QString ToolRootDir;
     QString HelpFile;
     QString ProgramVersion;
@@ -185,6 +188,8 @@ private:
     QAction *makeAction(const char *name, const QString &category, const QString &caption,
                         std::function<void()> handler = {});
     void notAvailable(QAction *action);
+    // The print actions' captions follow the preview switch ("&Print " or "&Preview ").
+    void applyPreviewSwitch();
     void gate(QAction *action);
     void buildCore();
     void addExtraButtons();
