@@ -18,6 +18,9 @@
 #include "NamesDrag.h"
 #include "SimpleViewerFrame.h"
 #include "ViewerPages.h"
+#include "PrintCommands.h"
+#include "StatisticsArchive.h"
+#include "results/StatisticsFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,6 +45,7 @@ class TestOstrinMain : public QObject
 {
     Q_OBJECT
 private slots:
+    void pelmarStatisticsAndPreviewSwitch();
     void kinds_data();
     void kinds();
     void startRestoresFontAndShowsConsole();
@@ -199,6 +203,53 @@ void TestOstrinMain::kinds_data()
     QTest::newRow("quenbar tag 7") << "quenbar" << 7 << "RadioButtonCob85" << 0 << " - COBOL 85"
                                    << "TabSheetLanguage" << "HELP_TARVELL.HLP" << QStringList{"ActViewDefis", "ActModuleRanking"}
                                    << QStringList{"ActViewSpecs"};
+}
+
+// "View Defect Statistic Report" and the ranking show the archive's
+// statistics (an empty archive only its message); the preview switch
+// renames the print actions and is kept in the job.
+void TestOstrinMain::pelmarStatisticsAndPreviewSwitch()
+{
+    TShellGuiTestBase t("Pelmar", 0, kindSettings("RadioButtonDefects"));
+    QVERIFY(t.start());
+    TfrmOstrinMain *w = t.window();
+    QVERIFY(QDir().mkpath(t.outputRoot()));
+    w->Job->SetProductName("ACME");
+    w->Job->SetVersion("2.0");
+    w->Job->SetSystemName("Billing");
+    w->Job->SetOutputDirectory(t.outputRoot());
+    w->ActDefectStatistic->trigger();
+    QVERIFY(!w->findChild<TStatisticPreview *>());
+    QCOMPARE(w->MyStB->LastMessage(), QString("No error report files found in output directory"));
+
+    using namespace StatisticsFixture;
+    TextFile::writeText(t.outputRoot() + "/Billing.xml",
+                        defectResult("ACME", "Billing", "2.0",
+                                     {counts(1, 0, 0, 0, 0), counts(0, 1, 0, 0, 0), counts(0, 0, 1, 0, 0), counts(0, 0, 0, 1, 0)},
+                                     {{"Core", counts(1, 1, 0, 0, 0)}}));
+    TextFile::writeText(t.outputRoot() + "/Billing.txt", "log\r\n");
+    QVERIFY(TStatisticsArchive(TStatisticMode::Defects, ArchiveNamesOf(*w->Job), nullptr).Import());
+    w->ActDefectStatistic->trigger();
+    auto *preview = w->findChild<TStatisticPreview *>();
+    QVERIFY(preview);
+    QCOMPARE(preview->windowTitle(), QString("Defect_Statistic_Report_ACME_V2_0"));
+    preview->close();
+    QTRY_VERIFY(!w->findChild<TStatisticPreview *>());
+    w->ActSpecRanking->trigger();
+    preview = w->findChild<TStatisticPreview *>();
+    QVERIFY(preview);
+    QCOMPARE(preview->windowTitle(), QString("Defect_Ranking_Report_ACME_V2_0"));
+    preview->close();
+
+    QCOMPARE(w->ActPrintCurrent->text(), QString("&Print "));
+    w->ActPreviewBeforePrinting->trigger();
+    QVERIFY(w->Job->PreviewBeforePrinting() && w->Job->Modified());
+    QCOMPARE(w->ActPrintCurrent->text(), QString("&Preview "));
+    QCOMPARE(w->ActPrintFile->text(), QString("Preview a file(s)"));
+    QCOMPARE(w->ActSelectPrinter->text(), QString("Select printer"));
+    w->ActPreviewBeforePrinting->trigger();
+    QCOMPARE(w->ActPrintCurrent->text(), QString("&Print "));
+    QCOMPARE(w->ActPrintFile->text(), QString("Print a file(s)"));
 }
 
 void TestOstrinMain::kinds()
