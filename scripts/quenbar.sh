@@ -10,7 +10,7 @@ JOBS=${QUENBAR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libsqlite3-dev \
   fonts-dejavu-core xvfb xauth poppler-utils libxml2-utils python3 python3-zeep \
-  pkg-config libpoppler-cpp-dev antiword libtree-sitter-dev"
+  pkg-config libpoppler-cpp-dev antiword libtree-sitter-dev qt6-charts-dev libqt6opengl6-dev"
 
 install_missing() {
     missing=""
