@@ -211,6 +211,8 @@ private slots:
     void copybookFanOut();
     void replacingOrder_data();
     void replacingOrder();
+    void copyOrder_data();
+    void copyOrder();
     void wordNumbers();
     void replacedWords_data();
     void replacedWords();
@@ -709,6 +711,35 @@ void TestCobol::replacingOrder()
     if (!copybook.isEmpty())
         lib.add(QStringLiteral("CB"), QStringLiteral(">>SOURCE FORMAT FREE\r\n") + copybook + QStringLiteral("\r\n"));
     const SourceText src = readSource(QStringLiteral(">>SOURCE FORMAT FREE\r\n") + lines.join(QStringLiteral("\r\n")), lib.lib);
+    QStringList texts;
+    for (const Token &t : src.tokens)
+        texts << t.text;
+    QTEST(texts.join(u' '), "tokens");
+    QCOMPARE(src.problems.size(), size_t(0));
+}
+
+// Copybooks' tokens take the place of their COPY statements, in order,
+// whether a copybook brings in more tokens than its statement or fewer.
+void TestCobol::copyOrder_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("tokens");
+
+    QTest::newRow("longer, then empty") << "COPY CB. A COPY EMPTY. B." << "X Y Z . A B .";
+    QTest::newRow("empty, then longer") << "COPY EMPTY. A COPY CB. B." << "A X Y Z . B .";
+    QTest::newRow("nested") << "A COPY OUTER. B." << "A W X Y Z . V B .";
+    QTest::newRow("none") << "A B." << "A B .";
+}
+
+void TestCobol::copyOrder()
+{
+    QFETCH(QString, source);
+    Library lib;
+    const QString free = QStringLiteral(">>SOURCE FORMAT FREE\r\n");
+    lib.add(QStringLiteral("CB"), free + QStringLiteral("X Y Z.\r\n"));
+    lib.add(QStringLiteral("EMPTY"), free + QStringLiteral("*> nothing\r\n"));
+    lib.add(QStringLiteral("OUTER"), free + QStringLiteral("W COPY CB. V\r\n"));
+    const SourceText src = readSource(free + source, lib.lib);
     QStringList texts;
     for (const Token &t : src.tokens)
         texts << t.text;

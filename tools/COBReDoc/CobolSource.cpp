@@ -851,6 +851,7 @@ struct Expander
     QSet<QString> listed;       // names in out.copybooks
     qint64 copyTokens = 0;      // tokens expanded from copybooks
     bool exhausted = false;     // the bound was reached: no further COPY is expanded
+    std::vector<Token> *sink = nullptr;   // where expanded tokens go
 
     qint64 copyBudget() const
     {
@@ -1001,77 +1002,158 @@ struct Expander
         stack.removeLast();
     }
 
+    void tick()
+    {
+        if (++sinceCheck >= 4096 && checkpoint) {
+            sinceCheck = 0;
+            checkpoint();
+        }
+    }
+
     void expand(const std::vector<Token> &t, int depth)
     {
         for (size_t i = 0; i < t.size();) {
-            if (++sinceCheck >= 4096 && checkpoint) {
-                sinceCheck = 0;
-                checkpoint();
-            }
-            const Token &tok = t[i];
-            if (tok.is("COPY") && i + 1 < t.size()
-                && (t[i + 1].kind == Tok::Word || t[i + 1].kind == Tok::Literal)) {
-                size_t j = i + 1;
-                const QString name = unquote(t[j++].text);
-                QString lib;
-                if (j + 1 < t.size() && (t[j].is("OF") || t[j].is("IN"))) {
-                    lib = unquote(t[j + 1].text);
-                    j += 2;
-                }
-                if (j < t.size() && t[j].is("SUPPRESS"))
-                    ++j;
-                std::vector<Replacement> reps;
-                if (j < t.size() && t[j].is("REPLACING")) {
-                    ++j;
-                    while (j < t.size() && t[j].kind != Tok::Period) {
-                        Replacement r;
-                        if (t[j].is("LEADING")) {
-                            r.leading = true;
-                            ++j;
-                        } else if (t[j].is("TRAILING")) {
-                            r.trailing = true;
-                            ++j;
-                        }
-                        if (!operand(t, j, r.from))
-                            break;
-                        if (j < t.size() && t[j].is("BY"))
-                            ++j;
-                        else
-                            break;
-                        if (!operand(t, j, r.to))
-                            break;
-                        reps.push_back(std::move(r));
-                    }
-                }
-                // Up to and including the period that ends the COPY statement.
-                while (j < t.size() && t[j].kind != Tok::Period && !t[j].is("COPY"))
-                    ++j;
-                if (j < t.size() && t[j].kind == Tok::Period)
-                    ++j;
-                include(name, lib, reps, tok.line, depth, false);
-                i = j;
+            tick();
+            size_t next = i;
+            if (directive(t, i, next, depth)) {
+                i = next;
                 continue;
             }
-            // EXEC SQL INCLUDE member END-EXEC brings in a member like COPY.
-            if (tok.is("EXEC") && i + 3 < t.size() && t[i + 1].is("SQL")
-                && t[i + 2].is("INCLUDE") && (t[i + 3].kind == Tok::Word || t[i + 3].kind == Tok::Literal)) {
-                const QString name = unquote(t[i + 3].text);
-                size_t j = i + 4;
-                while (j < t.size() && !t[j].is("END-EXEC"))
-                    ++j;
-                if (j < t.size())
-                    ++j;
-                if (j < t.size() && t[j].kind == Tok::Period)
-                    ++j;
-                // SQLCA and SQLDA come from the precompiler, not from the job.
-                const bool optional = name == QLatin1String("SQLCA") || name == QLatin1String("SQLDA");
-                include(name, QString(), {}, tok.line, depth, optional);
-                i = j;
-                continue;
-            }
-            out.tokens.push_back(tok);
+            sink->push_back(t[i]);
             ++i;
         }
+    }
+
+    // The source's own tokens expanded where they lie: the copybooks'
+    // tokens are made aside and merged in, so that the source's tokens are
+    // never held twice.
+    void expandSource(std::vector<Token> &t)
+    {
+        struct Piece
+        {
+            size_t from, to;             // the COPY statement
+            std::vector<Token> tokens;   // what it brings in
+        };
+        std::vector<Piece> pieces;
+        std::vector<Token> *const into = sink;
+        for (size_t i = 0; i < t.size();) {
+            tick();
+            std::vector<Token> got;
+            sink = &got;
+            size_t next = i;
+            const bool found = directive(t, i, next, 0);
+            sink = into;
+            if (found) {
+                pieces.push_back({i, next, std::move(got)});
+                i = next;
+                continue;
+            }
+            ++i;
+        }
+        // Moving the tokens back to front is safe while no copybook so far
+        // has brought in fewer tokens than its statement took.
+        qint64 growth = 0;
+        bool inPlace = true;
+        for (const Piece &p : pieces) {
+            growth += qint64(p.tokens.size()) - qint64(p.to - p.from);
+            inPlace = inPlace && growth >= 0;
+        }
+        if (inPlace) {
+            size_t src = t.size();
+            t.resize(t.size() + size_t(growth));
+            size_t dst = t.size();
+            for (size_t k = pieces.size(); k-- > 0;) {
+                Piece &p = pieces[k];
+                while (src > p.to) {
+                    --src;
+                    --dst;
+                    if (dst != src)
+                        t[dst] = std::move(t[src]);
+                }
+                for (size_t m = p.tokens.size(); m-- > 0;)
+                    t[--dst] = std::move(p.tokens[m]);
+                src = p.from;
+            }
+            *into = std::move(t);
+            return;
+        }
+        into->reserve(size_t(qMax<qint64>(0, qint64(t.size()) + growth)));
+        size_t src = 0;
+        for (Piece &p : pieces) {
+            std::move(t.begin() + qsizetype(src), t.begin() + qsizetype(p.from), std::back_inserter(*into));
+            std::move(p.tokens.begin(), p.tokens.end(), std::back_inserter(*into));
+            src = p.to;
+        }
+        std::move(t.begin() + qsizetype(src), t.end(), std::back_inserter(*into));
+        std::vector<Token>().swap(t);
+    }
+
+    // A COPY statement or EXEC SQL INCLUDE at i, expanded into the sink:
+    // next is set past it. False when none starts at i.
+    bool directive(const std::vector<Token> &t, size_t i, size_t &next, int depth)
+    {
+        const Token &tok = t[i];
+        if (tok.is("COPY") && i + 1 < t.size()
+            && (t[i + 1].kind == Tok::Word || t[i + 1].kind == Tok::Literal)) {
+            size_t j = i + 1;
+            const QString name = unquote(t[j++].text);
+            QString lib;
+            if (j + 1 < t.size() && (t[j].is("OF") || t[j].is("IN"))) {
+                lib = unquote(t[j + 1].text);
+                j += 2;
+            }
+            if (j < t.size() && t[j].is("SUPPRESS"))
+                ++j;
+            std::vector<Replacement> reps;
+            if (j < t.size() && t[j].is("REPLACING")) {
+                ++j;
+                while (j < t.size() && t[j].kind != Tok::Period) {
+                    Replacement r;
+                    if (t[j].is("LEADING")) {
+                        r.leading = true;
+                        ++j;
+                    } else if (t[j].is("TRAILING")) {
+                        r.trailing = true;
+                        ++j;
+                    }
+                    if (!operand(t, j, r.from))
+                        break;
+                    if (j < t.size() && t[j].is("BY"))
+                        ++j;
+                    else
+                        break;
+                    if (!operand(t, j, r.to))
+                        break;
+                    reps.push_back(std::move(r));
+                }
+            }
+            // Up to and including the period that ends the COPY statement.
+            while (j < t.size() && t[j].kind != Tok::Period && !t[j].is("COPY"))
+                ++j;
+            if (j < t.size() && t[j].kind == Tok::Period)
+                ++j;
+            include(name, lib, reps, tok.line, depth, false);
+            next = j;
+            return true;
+        }
+        // EXEC SQL INCLUDE member END-EXEC brings in a member like COPY.
+        if (tok.is("EXEC") && i + 3 < t.size() && t[i + 1].is("SQL")
+            && t[i + 2].is("INCLUDE") && (t[i + 3].kind == Tok::Word || t[i + 3].kind == Tok::Literal)) {
+            const QString name = unquote(t[i + 3].text);
+            size_t j = i + 4;
+            while (j < t.size() && !t[j].is("END-EXEC"))
+                ++j;
+            if (j < t.size())
+                ++j;
+            if (j < t.size() && t[j].kind == Tok::Period)
+                ++j;
+            // SQLCA and SQLDA come from the precompiler, not from the job.
+            const bool optional = name == QLatin1String("SQLCA") || name == QLatin1String("SQLDA");
+            include(name, QString(), {}, tok.line, depth, optional);
+            next = j;
+            return true;
+        }
+        return false;
     }
 };
 
@@ -1151,7 +1233,6 @@ SourceText readSource(const SourceLines &lines, CopyLibrary &library, const Chec
     out.counts = file.counts;
     out.freeFormat = file.freeFormat;
     out.garbage = file.garbage;
-    out.tokens.reserve(file.tokens.size() + file.tokens.size() / 4);
     Expander expander{library, out, checkpoint, {}, 0, file.counts.lines, 0, {}, {}, false};
     // Text that is not COBOL may leave a literal open on every line: name a few.
     constexpr size_t kOpenLiteralsNamed = 20;
@@ -1162,7 +1243,8 @@ SourceText readSource(const SourceLines &lines, CopyLibrary &library, const Chec
         expander.problem(RuleNotCobol, file.openLiterals[kOpenLiteralsNamed],
                          QStringLiteral("%1 more literals without their closing quote")
                              .arg(file.openLiterals.size() - kOpenLiteralsNamed));
-    expander.expand(file.tokens, 0);
+    expander.sink = &out.tokens;
+    expander.expandSource(file.tokens);
     applyReplaceStatements(out, expander);
     return out;
 }
