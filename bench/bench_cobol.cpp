@@ -3,6 +3,7 @@
 // against a plain read of the same files and GnuCOBOL's preprocessor
 // "cobc -E" (copybooks and REPLACING only) where it is installed.
 
+#include "CobolBenchSystem.h"
 #include "CobolRun.h"
 #include "TextFile.h"
 
@@ -23,50 +24,6 @@ namespace {
 constexpr int kPrograms = 2000;
 constexpr int kCopybooks = 40;
 
-QString line(int n, const QString &text) { return QStringLiteral("%1 %2").arg(n, 6, 10, QLatin1Char('0')).arg(text, -65); }
-
-// Program p of the generated system: size lines, copying four copybooks.
-QStringList program(int p, int size)
-{
-    QStringList l;
-    int n = 0;
-    const auto add = [&](const QString &t) { l << line(n += 10, t); };
-    const auto comment = [&](const QString &t) { l << line(n += 10, t).replace(6, 1, u'*'); };
-    add(QStringLiteral(" IDENTIFICATION DIVISION."));
-    add(QStringLiteral(" PROGRAM-ID. PGM%1.").arg(p, 5, 10, QLatin1Char('0')));
-    add(QStringLiteral(" DATA DIVISION."));
-    add(QStringLiteral(" WORKING-STORAGE SECTION."));
-    for (int c = 0; c < 4; ++c)
-        add(QStringLiteral("     COPY CPY%1 REPLACING ==:P:== BY ==W%2==.").arg((p + c * 7) % kCopybooks, 3, 10, QLatin1Char('0')).arg(c));
-    add(QStringLiteral(" 01  WS-COUNT   PIC S9(7) COMP-3 VALUE ZERO."));
-    add(QStringLiteral(" 01  WS-FLAG    PIC X."));
-    add(QStringLiteral(" LINKAGE SECTION."));
-    add(QStringLiteral(" 01  LK-AREA    PIC X(100)."));
-    add(QStringLiteral(" PROCEDURE DIVISION USING LK-AREA."));
-    add(QStringLiteral(" MAIN-PARA."));
-    int para = 0;
-    while (l.size() < size - 5) {
-        if (l.size() % 40 == 0) {
-            add(QStringLiteral("     PERFORM WORK-%1.").arg(para));
-            add(QStringLiteral(" WORK-%1.").arg(para++));
-        }
-        switch (l.size() % 8) {
-        case 0: add(QStringLiteral("     IF WS-COUNT > 100 AND WS-FLAG = 'Y'")); break;
-        case 1: add(QStringLiteral("        MOVE W0-FIELD-1 TO W1-FIELD-2")); break;
-        case 2: add(QStringLiteral("     ELSE")); break;
-        case 3: add(QStringLiteral("        ADD 1 TO WS-COUNT")); break;
-        case 4: add(QStringLiteral("     END-IF")); break;
-        case 5: comment(QStringLiteral("    A COMMENT ABOUT THE NEXT STATEMENT")); break;
-        case 6: add(QStringLiteral("     EVALUATE TRUE WHEN WS-FLAG = 'A' CONTINUE WHEN OTHER CONTINUE END-EVALUATE")); break;
-        default: add(QStringLiteral("     COMPUTE WS-COUNT = WS-COUNT * 2 + 1")); break;
-        }
-    }
-    add(QStringLiteral("     GOBACK."));
-    while (l.size() < size)
-        comment(QStringLiteral("    END OF PROGRAM"));
-    return l;
-}
-
 struct SourceSet
 {
     QTemporaryDir dir;
@@ -77,17 +34,9 @@ struct SourceSet
     {
         const QString copy = dir.path() + QStringLiteral("/copy");
         QDir().mkpath(copy);
-        for (int c = 0; c < kCopybooks; ++c) {
-            QStringList l;
-            int n = 0;
-            l << line(n += 10, QStringLiteral("*   RECORD LAYOUT %1").arg(c)).replace(6, 1, u'*');
-            l << line(n += 10, QStringLiteral(" 01  :P:-REC-%1.").arg(c));
-            for (int f = 0; f < 12; ++f)
-                l << line(n += 10, QStringLiteral("     05  :P:-FIELD-%1   PIC %2.").arg(f).arg(f % 3 ? "X(10)" : "S9(7)V99 COMP-3"));
-            TextFile::writeLines(copy + QStringLiteral("/CPY%1.cpy").arg(c, 3, 10, QLatin1Char('0')), l);
-        }
+        CobolBenchSystem::writeCopybooks(copy, kCopybooks);
         for (int p = 0; p < kPrograms; ++p) {
-            const QStringList l = program(p, 500);
+            const QStringList l = CobolBenchSystem::program(p, 500, kCopybooks);
             const QString path = dir.path() + QStringLiteral("/PGM%1.cbl").arg(p, 5, 10, QLatin1Char('0'));
             TextFile::writeLines(path, l);
             programs << path;
@@ -207,7 +156,7 @@ void BM_BigProgramMemory(benchmark::State &state)
     SourceSet &set = sources();
     const QString path = set.dir.path() + QStringLiteral("/BIG.cbl");
     if (!QFileInfo::exists(path))
-        TextFile::writeLines(path, program(0, 100000));
+        TextFile::writeLines(path, CobolBenchSystem::program(0, 100000, kCopybooks));
     const double size = double(QFileInfo(path).size());
     const QString copy = set.copyDir();
     Cobol::Settings settings;

@@ -11,6 +11,18 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+
+// The limits last taken with OK: they stay for the program run, also when
+// the shell that asked them is gone.
+QStringList &keptTexts()
+{
+    static QStringList texts;
+    return texts;
+}
+
+} // namespace
+
 TMRMaskEdit::TMRMaskEdit(QWidget *parent) : QLineEdit(parent) {}
 
 QString TMRMaskEdit::Realign(const QString &text)
@@ -80,10 +92,17 @@ TfrmGetLimits::TfrmGetLimits(QWidget *parent) : QDialog(parent)
     ButtonOK->setDefault(true);
     ButtonCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    const QList<TMRMaskEdit *> edits{MRMaskEditStmtNumberLimit, MRMaskEditComplexityLimit, MRMaskEditQualityLimit};
+    if (keptTexts().size() == edits.size())
+        for (int i = 0; i < edits.size(); ++i)
+            edits[i]->setText(keptTexts()[i]);
     // The edit being typed in is validated before the dialog closes.
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        for (TMRMaskEdit *e : {MRMaskEditStmtNumberLimit, MRMaskEditComplexityLimit, MRMaskEditQualityLimit})
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, edits] {
+        keptTexts().clear();
+        for (TMRMaskEdit *e : edits) {
             e->ValidateEdit();
+            keptTexts() << e->displayText();
+        }
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

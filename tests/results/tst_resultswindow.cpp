@@ -111,6 +111,10 @@ void TestResultsWindow::limitsDialog()
     QCOMPARE(dialog.Limits().quality, 0.25);
     dialog.OnBeforeShow = [](TfrmGetLimits &d) { d.ButtonCancel->click(); };
     QVERIFY(!dialog.Execute(nullptr));
+    // The limits taken stay for the program run: a dialog made later shows them.
+    TfrmGetLimits later;
+    QCOMPARE(later.MRMaskEditStmtNumberLimit->displayText(), QString("    125"));
+    QCOMPARE(later.MRMaskEditQualityLimit->displayText(), QString("0.25 "));
 }
 
 void TestResultsWindow::realign_data()
