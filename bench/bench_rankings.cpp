@@ -3,7 +3,8 @@
 // numbers at most 9,998 sources, merged into one output directory):
 // some 11,000 metrics files (one per program and module) and 10,000
 // deficiency reports (and the copybooks' own). Each ranking is held against listing and reading the same files
-// once (the bytes, undecoded), measured in the same run: "vs_read".
+// once (the bytes, undecoded), measured in the same run by processor time
+// (the machine may be shared): "vs_read".
 
 #include "DeficiencyRanking.h"
 #include "ModuleRanking.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+
+#include <time.h>
 
 namespace {
 
@@ -118,14 +120,20 @@ qint64 readOnce(const QString &folder, const QString &extension)
     return bytes;
 }
 
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
 double bestReadSeconds(const QString &folder, const QString &extension)
 {
     double best = 0;
     for (int k = 0; k < 3; ++k) {
-        QElapsedTimer t;
-        t.start();
+        const double start = threadSeconds();
         benchmark::DoNotOptimize(readOnce(folder, extension));
-        const double spent = double(t.nsecsElapsed()) / 1e9;
+        const double spent = threadSeconds() - start;
         best = k == 0 ? spent : std::min(best, spent);
     }
     return best;
@@ -142,10 +150,9 @@ void rank(benchmark::State &state, const QString &folder, const QString &extensi
     double spent = 0;
     qint64 rounds = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        const double start = threadSeconds();
         run(s.out);
-        spent += double(t.nsecsElapsed()) / 1e9;
+        spent += threadSeconds() - start;
         ++rounds;
     }
     const double read = bestReadSeconds(s.out + QLatin1Char('/') + folder, extension);

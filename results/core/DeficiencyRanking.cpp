@@ -5,7 +5,6 @@
 #include "Errors.h"
 #include "Reporting.h"
 #include "ResultReports.h"
-#include "ScopeGuard.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 
@@ -34,10 +33,21 @@ QString detailKey(const QString &line)
 {
     if (line.size() < 18)
         return QString();
-    const QString number = TrimControls(line.mid(17, 5));
-    if (!IsIntegerText(number))
+    // Looked at in place: nearly every line of a report has no number there.
+    qsizetype from = 17, to = std::min<qsizetype>(22, line.size());
+    while (from < to && line[from].unicode() <= 32)
+        ++from;
+    while (to > from && line[to - 1].unicode() <= 32)
+        --to;
+    if (from == to)
         return QString();
-    return number + QLatin1Char(' ') + line.mid(24);
+    qsizetype digits = from;
+    if ((line[from] == QLatin1Char('+') || line[from] == QLatin1Char('-')) && to - from > 1)
+        ++digits;
+    for (qsizetype i = digits; i < to; ++i)
+        if (line[i] < QLatin1Char('0') || line[i] > QLatin1Char('9'))
+            return QString();
+    return line.mid(from, to - from) + QLatin1Char(' ') + line.mid(24);
 }
 
 // Counting per severity: one entry per rule key, compared without case.
@@ -157,17 +167,8 @@ TDeficiencyRankingResult TDeficiencyRanking::Run(const QString &outputDir)
     if (files.isEmpty())
         m_reporter.ErrorAndAbort(QStringLiteral("No deficiency files found in output directory"));
 
-    bool shown = false;
-    const TScopeGuard hide([this, &shown] {
-        if (shown)
-            m_progress->ShowProgressWindow(false);
-    });
-    if (m_progress && files.size() > m_bigDirectoryLimit) {
-        m_progress->StartCounting(int(files.size()),
-                                  QStringLiteral("Ranking deficiencies in %1 defi files").arg(files.size()));
-        m_progress->ShowProgressWindow(true);
-        shown = true;
-    }
+    ResultReports::TFileProgress progress(m_progress, files.size(), m_bigDirectoryLimit,
+                                          QStringLiteral("Ranking deficiencies in %1 defi files").arg(files.size()));
     // Only the reports in component folders count.
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&defis](const QString &file) {
@@ -179,8 +180,7 @@ TDeficiencyRankingResult TDeficiencyRanking::Run(const QString &outputDir)
     TRuleCounter counters[3];
     for (const QString &file : std::as_const(files)) {
         const QStringList lines = TextFile::readLines(file);
-        if (shown)
-            m_progress->StepProgress();
+        progress.Step();
         for (const DeficiencyRanking::TViolation &v : DeficiencyRanking::Violations(lines)) {
             counters[int(v.severity)].Add(v.key, file);
             if (!v.key.isEmpty() && result.codeMode && !v.key[0].isDigit())

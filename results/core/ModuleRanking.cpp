@@ -3,7 +3,6 @@
 #include "Errors.h"
 #include "Reporting.h"
 #include "ResultReports.h"
-#include "ScopeGuard.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
 
@@ -221,17 +220,8 @@ TModuleRankingResult TModuleRanking::Run(const QString &outputDir, const TModule
     if (files.isEmpty())
         m_reporter.ErrorAndAbort(QStringLiteral("No metrics file found in output directory"));
 
-    bool shown = false;
-    const TScopeGuard hide([this, &shown] {
-        if (shown)
-            m_progress->ShowProgressWindow(false);
-    });
-    if (m_progress && files.size() > m_bigDirectoryLimit) {
-        m_progress->StartCounting(int(files.size()),
-                                  QStringLiteral("Searching for exceptional modules in %1 metrics files").arg(files.size()));
-        m_progress->ShowProgressWindow(true);
-        shown = true;
-    }
+    ResultReports::TFileProgress progress(m_progress, files.size(), m_bigDirectoryLimit,
+                                          QStringLiteral("Searching for exceptional modules in %1 metrics files").arg(files.size()));
 
     const TMetricsKeys keys = ModuleRanking::KeysOf(TextFile::readLines(files.first()));
     if (!keys.Known())
@@ -258,8 +248,7 @@ TModuleRankingResult TModuleRanking::Run(const QString &outputDir, const TModule
     std::vector<TEntry> sizes, complexities, qualities;
     for (const QString &file : std::as_const(files)) {
         const QStringList lines = TextFile::readLines(file);
-        if (shown)
-            m_progress->StepProgress();
+        progress.Step();
         const QString module = ResultReports::RelativePath(metrics, file);
         // Quality and complexity lines count below the last size line only.
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {

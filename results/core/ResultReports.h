@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+class IProgress;
+
 namespace ResultReports {
 
 // The files with extension (".met") in outputDir/folder and its
-// sub-folders, as full paths in name order; linked folders are not entered.
+// sub-folders, as full paths in path order; linked folders are not entered.
 QStringList FindResultFiles(const QString &outputDir, const QString &folder, const QString &extension);
 // The path below folder ("/" delimited).
 QString RelativePath(const QString &folder, const QString &path);
@@ -18,5 +20,21 @@ QString RelativePath(const QString &folder, const QString &path);
 QString WriteReport(const QString &outputDir, const QString &fileName, const QStringList &lines);
 // Text cut or padded with blanks to width characters ("%-W.Ws").
 QString Column(const QString &text, int width);
+
+// The progress of a ranking over files: shown only for more files than
+// bigDirectoryLimit, stepped per file, hidden again when the ranking ends
+// whichever way. Nothing without a progress.
+class TFileProgress
+{
+public:
+    TFileProgress(IProgress *progress, qsizetype files, int bigDirectoryLimit, const QString &caption);
+    ~TFileProgress();
+    TFileProgress(const TFileProgress &) = delete;
+    TFileProgress &operator=(const TFileProgress &) = delete;
+    void Step();
+
+private:
+    IProgress *m_shown = nullptr;
+};
 
 } // namespace ResultReports

@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "Reporting.h"
 #include "ModuleRanking.h"
 #include "TextFile.h"
 
@@ -26,6 +27,8 @@ private slots:
     void limitsFromTexts_data();
     void limitsFromTexts();
     void largeAndBinaryFilesLaterInTheList();
+    void progressOnlyForManyFiles_data();
+    void progressOnlyForManyFiles();
 };
 
 namespace {
@@ -303,6 +306,30 @@ void TestModuleRanking::largeAndBinaryFilesLaterInTheList()
     QVERIFY2(r.run(), qPrintable(r.reporter.LastMessage()));
     QCOMPARE(modules(r.result.sizes), QStringList{"C1/A.met=4000"});
     QCOMPARE(r.result.filesRead, 3);
+}
+
+void TestModuleRanking::progressOnlyForManyFiles_data()
+{
+    QTest::addColumn<int>("bigDirectoryLimit");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("more files than the limit") << 2 << 3;
+    QTest::newRow("as many as the limit") << 3 << 0;
+}
+
+void TestModuleRanking::progressOnlyForManyFiles()
+{
+    TRun r;
+    for (const char *f : {"Metrics/C1/A.met", "Metrics/C1/B.met", "Metrics/TOP.met"})
+        r.write(f, programMetrics(10, "0", "1"));
+    QFETCH(int, bigDirectoryLimit);
+    TConsoleProgress progress(false);
+    TModuleRanking ranking(r.reporter, &progress, bigDirectoryLimit);
+    QVERIFY(RunCommand(&r.reporter, [&] { ranking.Run(r.dir.path(), {}); }));
+    QFETCH(int, steps);
+    // Every file found counts in the caption; the top-level one is not read.
+    QCOMPARE(progress.Maximum(), steps);
+    QCOMPARE(progress.Value(), steps ? 2 : 0);
+    QCOMPARE(progress.Title(), steps ? QString("Searching for exceptional modules in 3 metrics files") : QString());
 }
 
 QTEST_GUILESS_MAIN(TestModuleRanking)
