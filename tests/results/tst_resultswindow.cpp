@@ -200,8 +200,8 @@ void TestResultsWindow::rankModules()
     QVERIFY2(QFileInfo::exists(report), qPrintable(w->MyStB->LastMessage()));
     QCOMPARE(shell.pages(), QStringList{"Module Ranking.txt"});
     const auto *viewer = w->PageControlEditor->currentWidget()->findChild<TFrameSimpleViewer *>();
-    QVERIFY(viewer->Memo->toPlainText().contains("   Modules with number of statements more than 20 "));
-    QVERIFY(viewer->Memo->toPlainText().contains("BATCH/ORDBATCH.met"));
+    QVERIFY(viewer->RichEditSourceView->toPlainText().contains("   Modules with number of statements more than 20 "));
+    QVERIFY(viewer->RichEditSourceView->toPlainText().contains("BATCH/ORDBATCH.met"));
     QVERIFY(w->PanelProgress->isHidden());
 }
 
