@@ -228,7 +228,10 @@ void TestOstrinMain::pelmarStatisticsAndPreviewSwitch()
                                      {counts(1, 0, 0, 0, 0), counts(0, 1, 0, 0, 0), counts(0, 0, 1, 0, 0), counts(0, 0, 0, 1, 0)},
                                      {{"Core", counts(1, 1, 0, 0, 0)}}));
     TextFile::writeText(t.outputRoot() + "/Billing.txt", "log\r\n");
-    QVERIFY(TStatisticsArchive(TStatisticMode::Defects, ArchiveNamesOf(*w->Job), nullptr).Import());
+    // A run's post-processing files the scan into the archive.
+    w->Analysis->Renaming.PostRunProcessing(1);
+    QVERIFY(QFileInfo::exists(t.outputRoot() + "/ErrorReports/ACME/V2.0/Original/Billing.xml"));
+    QVERIFY(!QFileInfo::exists(t.outputRoot() + "/Billing.xml"));
     w->ActDefectStatistic->trigger();
     auto *preview = w->findChild<TStatisticPreview *>();
     QVERIFY(preview);
@@ -247,9 +250,16 @@ void TestOstrinMain::pelmarStatisticsAndPreviewSwitch()
     QCOMPARE(w->ActPrintCurrent->text(), QString("&Preview "));
     QCOMPARE(w->ActPrintFile->text(), QString("Preview a file(s)"));
     QCOMPARE(w->ActSelectPrinter->text(), QString("Select printer"));
+    // With the switch set, "&Preview " shows the viewer page's file as its hard copy.
+    w->ViewerPages->Open(t.outputRoot() + "/ErrorReports/ACME/V2.0/Billing.txt", t.outputRoot());
+    w->ActPrintCurrent->trigger();
+    QVERIFY(w->PrintCommands->LastHardCopyPreview());
+    QCOMPARE(w->PrintCommands->LastHardCopyPreview()->Report().Lines, QStringList{"log"});
+    w->PrintCommands->LastHardCopyPreview()->close();
     w->ActPreviewBeforePrinting->trigger();
     QCOMPARE(w->ActPrintCurrent->text(), QString("&Print "));
     QCOMPARE(w->ActPrintFile->text(), QString("Print a file(s)"));
+    QVERIFY(!w->PrintCommands->PreviewBeforePrinting);
 }
 
 void TestOstrinMain::kinds()
