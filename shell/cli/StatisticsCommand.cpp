@@ -141,8 +141,8 @@ int ShellCommands::Statistics(const QStringList &arguments)
                 command.Insert(QStringLiteral("statistic"), StatisticToJson(r));
                 command.Line(r.Title);
                 for (const auto &[key, p] : r.Entries)
-                    command.Line(QStringLiteral("%1 %2: Persons %3, Effort %4 %5, Time %6 %7, Costs %8 %9")
-                                     .arg(p.EName, p.EType)
+                    command.Line(QStringLiteral("%1: Persons %2, Effort %3 %4, Time %5 %6, Costs %7 %8")
+                                     .arg(QStringList{p.EName, p.EType}.join(u' ').trimmed())
                                      .arg(p.HeadCount)
                                      .arg(p.Effort)
                                      .arg(p.EffortUnit)
