@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
-#include <QHashFunctions>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -248,14 +247,7 @@ private:
     // A reason's text for a value (quoted unless a tag name), made once per
     // distinct value.
     QString reason(const char *format, const QString &value, bool quote = true);
-    struct ReasonKey
-    {
-        const char *format;
-        QString value;
-        bool operator==(const ReasonKey &other) const { return format == other.format && value == other.value; }
-    };
-    friend size_t qHash(const ReasonKey &key, size_t seed) { return qHashMulti(seed, quintptr(key.format), key.value); }
-    QHash<ReasonKey, QString> m_reasons;
+    std::vector<std::pair<const char *, TextCache<QString>>> m_reasons;   // per format, by value
     mutable TextCache<bool> m_versions{10000};           // version texts seen, and whether they are the job's
     TextCache<QString> m_componentNames{10000};          // component texts seen, and the name counted
 };

@@ -1,7 +1,7 @@
 #pragma once
 // A map from short texts to what they were found to be, for the values of a
-// column or field that repeat row after row: an FNV hash over the few bytes
-// of a value and a probe in an open table cost less than the library's hash
+// column or field that repeat row after row: an FNV-style hash over the few
+// bytes of a value and a probe in an open table cost less than the library's hash
 // and a node lookup, which made up most of a large export's scan.
 
 #include <QByteArray>
@@ -70,13 +70,20 @@ private:
         bool used = false;
     };
 
+    // FNV-1a over eight bytes at a time, then the bytes left.
     static size_t hashOf(const void *data, qsizetype bytes)
     {
-        size_t h = 1469598103934665603ULL;
+        quint64 h = 1469598103934665603ULL;
         const auto *p = static_cast<const unsigned char *>(data);
-        for (qsizetype i = 0; i < bytes; ++i)
-            h = (h ^ p[i]) * 1099511628211ULL;
-        return h ^ (h >> 29);
+        for (; bytes >= 8; bytes -= 8, p += 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 1099511628211ULL;
+            h ^= h >> 32;
+        }
+        for (; bytes > 0; --bytes, ++p)
+            h = (h ^ *p) * 1099511628211ULL;
+        return size_t(h ^ (h >> 29));
     }
 
     void grow()

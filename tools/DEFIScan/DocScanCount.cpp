@@ -137,12 +137,17 @@ Scan::Scan(Mode mode, const Vocabulary &vocabulary, const QString &version)
 
 QString Scan::reason(const char *format, const QString &value, bool quote)
 {
-    const ReasonKey key{format, value};
-    if (const auto it = m_reasons.constFind(key); it != m_reasons.constEnd())
-        return *it;
+    // A handful of formats, each with its values.
+    auto known = std::find_if(m_reasons.begin(), m_reasons.end(), [&](const auto &f) { return f.first == format; });
+    if (known == m_reasons.end()) {
+        m_reasons.emplace_back(format, TextCache<QString>(10000));
+        known = m_reasons.end() - 1;
+    }
+    const qsizetype bytes = value.size() * qsizetype(sizeof(QChar));
+    if (const QString *text = known->second.find(value.constData(), bytes))
+        return *text;
     const QString text = QString::fromUtf8(format).arg(quote ? quoted(value) : value);
-    if (m_reasons.size() < 10000)
-        m_reasons.insert(key, text);
+    known->second.insert(value.constData(), bytes, text);
     return text;
 }
 

@@ -88,10 +88,31 @@ bool CsvReader::next(CsvRecord &record)
     record.line = m_line;
     const char sep = m_separator;
     const std::array<bool, 256> &stop = m_stop;
+    // Eight bytes at a time while none of them is a separator or line end.
+    const quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const quint64 sepWord = ones * static_cast<unsigned char>(sep), lfWord = ones * '\n', crWord = ones * '\r';
+    const auto holds = [&](quint64 w, quint64 pattern) {
+        const quint64 v = w ^ pattern;
+        return ((v - ones) & ~v & highs) != 0;
+    };
     const auto plainEnd = [&](qsizetype k) {
+        while (k + 8 <= size) {
+            quint64 w;
+            std::memcpy(&w, data + k, 8);
+            if (holds(w, sepWord) || holds(w, lfWord) || holds(w, crWord))
+                break;
+            k += 8;
+        }
         while (k < size && !stop[static_cast<unsigned char>(data[k])])
             ++k;
         return k;
+    };
+    const auto trimmed = [&](qsizetype from, qsizetype to) {
+        while (from < to && (data[from] == ' ' || data[from] == '\t'))
+            ++from;
+        while (to > from && (data[to - 1] == ' ' || data[to - 1] == '\t'))
+            --to;
+        return QByteArrayView(data + from, to - from);
     };
     qsizetype i = m_pos;
     while (true) {
@@ -123,7 +144,7 @@ bool CsvReader::next(CsvRecord &record)
             }
             QByteArrayView content(data + s + 1, end - s - 1);
             const qsizetype k = plainEnd(end + 1);
-            const QByteArrayView after = QByteArrayView(data + end + 1, k - end - 1).trimmed();
+            const QByteArrayView after = trimmed(end + 1, k);
             if (doubled || !after.isEmpty()) {
                 QByteArray text = content.toByteArray();
                 if (doubled)
@@ -136,7 +157,7 @@ bool CsvReader::next(CsvRecord &record)
             i = k;
         } else {
             const qsizetype k = plainEnd(i);
-            record.fields.push_back(QByteArrayView(data + i, k - i).trimmed());
+            record.fields.push_back(trimmed(i, k));
             i = k;
         }
         if (i >= size) {
