@@ -1,7 +1,7 @@
 // Speed of the Java analyser on a generated source set of a million lines
 // (2,000 classes of 500 lines: fields, methods with conditions, loops,
-// calls, JDBC and comments), against a plain read of the same files, and
-// the whole program with every result written.
+// calls, JDBC and comments), against the grammar's parse alone and a plain
+// read of the same files, and the whole program with every result written.
 
 #include "JavaRun.h"
 #include "TextFile.h"
@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <tree_sitter/api.h>
+
+extern "C" const TSLanguage *tree_sitter_java(void);
 
 namespace {
 
@@ -111,6 +114,27 @@ void BM_Analyse(benchmark::State &state)
     state.counters["statements"] = double(statements);
 }
 BENCHMARK(BM_Analyse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The grammar's parse alone, the floor under the analysis.
+void BM_ParseOnly(benchmark::State &state)
+{
+    SourceSet &set = sources();
+    TSParser *parser = ts_parser_new();
+    ts_parser_set_language(parser, tree_sitter_java());
+    for (auto _ : state) {
+        uint32_t nodes = 0;
+        for (const QString &path : set.files) {
+            const QByteArray bytes = TextFile::readBytes(path);
+            TSTree *tree = ts_parser_parse_string(parser, nullptr, bytes.constData(), uint32_t(bytes.size()));
+            nodes += ts_node_child_count(ts_tree_root_node(tree));
+            ts_tree_delete(tree);
+        }
+        benchmark::DoNotOptimize(nodes);
+    }
+    ts_parser_delete(parser);
+    state.counters["lines/s"] = benchmark::Counter(double(set.lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_PlainRead(benchmark::State &state)
 {

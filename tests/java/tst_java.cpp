@@ -177,6 +177,15 @@ void TestJava::features_data()
     QTest::newRow("unicode escape in an identifier") << QByteArray("class U { int \\u0061bc = 1; }\n") << "spec" << "U.abc : int";
     QTest::newRow("unicode identifier") << QByteArray("class U { int gr\xc3\xb6\xc3\x9f" "e = 1; }\n") << "spec" << QStringLiteral("U.gr\u00f6\u00dfe : int");
 
+    const QByteArray cohesion = "class K { int a; int b; Order o; Item i;\n  void f() { a++; }\n  void g() { b++; }\n  void h() { a = b; } }\n";
+    QTest::newRow("lack of cohesion: pairs sharing no field less pairs sharing one")
+        << cohesion << "met" << "LCOM Lack of cohesion in methods                 = >          0";
+    QTest::newRow("coupling: other types named")
+        << cohesion << "met" << "CBO  Coupling between objects                    = >          2";
+    QTest::newRow("lack of cohesion of two methods apart")
+        << QByteArray("class K { int a; int b; void f() { a++; } void g() { b++; } }\n") << "met"
+        << "LCOM Lack of cohesion in methods                 = >          1";
+
     // Rules.
     QTest::newRow("empty catch") << QByteArray("class R { void f() { try { g(); } catch (java.io.IOException e) { } } void g() {} }\n")
                                  << "defi" << "| DEFI | J001 Empty catch block";

@@ -80,7 +80,7 @@ struct Method
     bool isPublic = false, isStatic = false, isConstructor = false;
     int statements = 0, cyclomatic = 1, nesting = 0;
     std::vector<Call> calls;
-    QSet<QString> names;    // identifiers used in the body (for cohesion)
+    QSet<QString> fieldsUsed;   // fields of its class named in its body (for cohesion)
 };
 
 struct Field

@@ -402,6 +402,12 @@ public:
     }
 
 private:
+    // A name's bytes and the method or type it was met in.
+    struct Span
+    {
+        int owner;
+        uint32_t a, b;
+    };
     struct Frame
     {
         Kind kind;
@@ -885,13 +891,15 @@ private:
             }
             break;
         }
+        // Names are only noted here: turning every one into text costs more
+        // than the parse; the few that matter are picked out at the end.
         case KIdentifier:
-            if (Method *m = currentMethod())
-                m->names.insert(text(n));
+            if (!m_methods.empty())
+                m_idents.push_back({m_methods.back(), ts_node_start_byte(n), ts_node_end_byte(n)});
             break;
         case KTypeIdentifier:
             if (const int t = currentType(); t >= 0)
-                m_out.types[size_t(t)].typeRefs.insert(text(n));
+                m_typeIdents.push_back({t, ts_node_start_byte(n), ts_node_end_byte(n)});
             break;
         case KStatement:
             count(n);
@@ -995,8 +1003,39 @@ private:
             addAccess(n, kind, shown, arguments);
     }
 
+    QByteArray bytesAt(const Span &x) const { return QByteArray::fromRawData(m_src.constData() + x.a, qsizetype(x.b - x.a)); }
+
+    void collectNames()
+    {
+        std::vector<QSet<QByteArray>> refs(m_out.types.size());
+        for (const Span &x : m_typeIdents) {
+            QSet<QByteArray> &set = refs[size_t(x.owner)];
+            const QByteArray key = bytesAt(x);
+            if (!set.contains(key))
+                set.insert(QByteArray(key.constData(), key.size()));
+        }
+        for (size_t t = 0; t < refs.size(); ++t)
+            for (const QByteArray &r : refs[t])
+                m_out.types[t].typeRefs.insert(QString::fromUtf8(r));
+        // The instance fields of each method's class that its body names.
+        std::vector<QHash<QByteArray, QString>> fields(m_out.types.size());
+        for (size_t t = 0; t < m_out.types.size(); ++t)
+            for (const Field &f : m_out.types[t].fields)
+                if (!f.isStatic)
+                    fields[t].insert(f.name.toUtf8(), f.name);
+        for (const Span &x : m_idents) {
+            Method &m = m_out.methods[size_t(x.owner)];
+            if (m.type < 0 || fields[size_t(m.type)].isEmpty())
+                continue;
+            const auto it = fields[size_t(m.type)].constFind(bytesAt(x));
+            if (it != fields[size_t(m.type)].cend())
+                m.fieldsUsed.insert(it.value());
+        }
+    }
+
     void finish()
     {
+        collectNames();
         // Lines: code where a token starts or runs, comment where only a comment is.
         LineCounts &lc = m_out.counts;
         lc.lines = int(m_out.lines.size());
@@ -1044,6 +1083,7 @@ private:
     CancelFlag m_cancel;
     const Grammar &m_g;
     std::vector<Frame> m_frames;
+    std::vector<Span> m_idents, m_typeIdents;
     std::vector<int> m_types, m_methods, m_depth;
     std::vector<uint8_t> m_codeRows, m_commentRows;
     int m_errorDepth = 0;

@@ -336,7 +336,7 @@ void finishAnalysis(Analysis &a, const JobTypes &types, const Settings &settings
                 continue;
             QSet<QString> u;
             for (const Field &f : t.fields)
-                if (!f.isStatic && me.names.contains(f.name))
+                if (!f.isStatic && me.fieldsUsed.contains(f.name))
                     u.insert(f.name);
             used.push_back(u);
         }
