@@ -3,7 +3,6 @@
 #include "CobolRun.h"
 
 #include "Errors.h"
-#include "FolderGuard.h"
 #include "KorvelXML.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
@@ -108,35 +107,17 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
     using ToolRuntime::err;
     using ToolRuntime::now;
     using ToolRuntime::out;
-    if (arguments.isEmpty() || arguments.at(0).isEmpty()) {
-        err(QStringLiteral("usage: COBReDoc last.xml"));
-        return ExitBadArguments;
-    }
-    const QFileInfo paramInfo(arguments.at(0));
-    const QString outDir = paramInfo.absolutePath();
-    JobParameters job;
-    Settings settings;
-    try {
-        job = ToolRuntime::readJobParameters(paramInfo.absoluteFilePath());
-        static_cast<ToolRuntime::JobChoices &>(settings) = job.choices;
-    } catch (const EQuenbarError &e) {
-        err(QStringLiteral("COBReDoc: ") + e.message());
-        return ExitBadParameterFile;
-    }
-    if (!safeRelative(job.inputDir) && job.inputDir != QLatin1String(".")) {
-        err(QStringLiteral("COBReDoc: the input folder %1 is not inside the output directory").arg(job.inputDir));
-        return ExitBadParameterFile;
-    }
-    const QString inputDir = QDir::cleanPath(outDir + u'/' + QString(job.inputDir).replace(u'\\', u'/'));
-    // Results and the log go below the output directory, never through a link out of it.
-    if (const QString link = FolderGuard::FirstLinkOut(
-            outDir, {kSemaphore},
+    ToolRuntime::ToolStart start;
+    if (const int status = ToolRuntime::startTool(
+            QStringLiteral("COBReDoc"), arguments, {kSemaphore},
             {QStringLiteral("Metrics"), QStringLiteral("Defis"), QStringLiteral("Specs"), QStringLiteral("Exports"),
-             QStringLiteral("Dravik")});
-        !link.isEmpty()) {
-        err(QStringLiteral("COBReDoc: ") + FolderGuard::LinkOutMessage(outDir, link));
-        return ExitBadArguments;
-    }
+             QStringLiteral("Dravik")},
+            start))
+        return status;
+    const QString &outDir = start.outDir, &inputDir = start.inputDir;
+    JobParameters &job = start.job;
+    Settings settings;
+    static_cast<ToolRuntime::JobChoices &>(settings) = job.choices;
     const QString semaphore = outDir + u'/' + kSemaphore;
     ToolRuntime::ProductLog log(outDir + QStringLiteral("/Exports/") + job.system + QStringLiteral(".log"));
     const QString program = QStringLiteral("COBReDoc");

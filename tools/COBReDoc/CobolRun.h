@@ -14,14 +14,8 @@
 
 namespace Cobol {
 
-enum ExitCode {
-    ExitOk = 0,
-    ExitSourcesFailed = 1,     // some sources could not be analysed (or a result not written)
-    ExitBadArguments = 2,
-    ExitBadParameterFile = 3,  // missing, unreadable or malformed
-    ExitCancelled = 4,         // "Semaphore.xml" appeared
-    ExitBadDefinitions = 5,    // a rules, metrics or specifications file unusable
-};
+// The exit statuses every "last.xml" program shares.
+using enum ToolRuntime::ExitCode;
 
 // The metrics this analyser computes, by the codes and in the order of the
 // definition file "Metrics.COB85": the shell ticks them there, and the

@@ -810,32 +810,14 @@ private:
             break;
         }
         case KWhile:
-            count(n);
-            f.depth = 1;
-            nest(1);
-            decide();
-            addDecision(n, QStringLiteral("WHILE"), condition(n));
+            loop(n, f, QStringLiteral("WHILE"), condition(n));
             break;
         case KDo:
-            count(n);
-            f.depth = 1;
-            nest(1);
-            decide();
-            addDecision(n, QStringLiteral("DO"), QStringLiteral("do ... while ") + condition(n));
+            loop(n, f, QStringLiteral("DO"), QStringLiteral("do ... while ") + condition(n));
             break;
         case KFor:
-            count(n);
-            f.depth = 1;
-            nest(1);
-            decide();
-            addDecision(n, QStringLiteral("FOR"), head(n, field(n, m_g.fieldBody)));
-            break;
         case KEnhancedFor:
-            count(n);
-            f.depth = 1;
-            nest(1);
-            decide();
-            addDecision(n, QStringLiteral("FOR"), head(n, field(n, m_g.fieldBody)));
+            loop(n, f, QStringLiteral("FOR"), head(n, field(n, m_g.fieldBody)));
             break;
         case KSwitch:
             if (std::strcmp(ts_node_type(n), "switch_statement") == 0)
@@ -927,6 +909,16 @@ private:
         }
         if (f.type)
             m_types.pop_back();
+    }
+
+    // A loop: a statement, a level deeper, one more path.
+    void loop(TSNode n, Frame &f, const QString &keyword, const QString &text)
+    {
+        count(n);
+        f.depth = 1;
+        nest(1);
+        decide();
+        addDecision(n, keyword, text);
     }
 
     void count(TSNode)

@@ -605,56 +605,33 @@ QStringList specificationLines(const Analysis &a, const QString &sourceName, con
 
 QStringList summaryXml(const Metrics &m, const QString &product, const QString &system, const QString &date)
 {
-    const auto esc = [](QString s) {
-        s.replace(u'&', QLatin1String("&amp;"));
-        s.replace(u'<', QLatin1String("&lt;"));
-        s.replace(u'>', QLatin1String("&gt;"));
-        s.replace(u'"', QLatin1String("&quot;"));
-        return s;
-    };
-    const auto el = [](const char *name, const char *caption, const QString &value) {
-        return QStringLiteral("   <%1 Caption=\"%2\">%3</%1>").arg(QLatin1String(name), QLatin1String(caption), value);
-    };
-    const auto two = [](double v) { return QString::number(v, 'f', 2); };
     const auto n = [](int v) { return QString::number(v); };
-    QStringList x;
-    x << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>");
-    x << QStringLiteral("<!--DOCTYPE OMETRICS SYSTEM \"ometrics.xsd\"-->");
-    x << QStringLiteral("<OMETRICS>");
-    x << QStringLiteral(" <METRIC_FILE Product=\"%1\" System=\"%2\" Date=\"%3\" Source=\"JAV1ReDoc Java analyser\"/>")
-             .arg(esc(product), esc(system), date);
-    x << QStringLiteral(" <METRIC_ENTITY Entity=\"System\" EName=\"%1\" EType=\"OO Code\">").arg(esc(system));
-    x << QStringLiteral("  <Quantity_Metrics Header=\"QUANTITY METRICS\">");
-    x << el("Nr_Sources", "Number of Source Members analyzed", n(m.sources));
-    x << el("Nr_Lines", "Number of Source Lines in all", n(m.lines));
-    x << el("Nr_Code_Lines", "Number of Genuine Code Lines", n(m.code));
-    x << el("Nr_Comment_Lines", "Number of Comment Lines", n(m.comment));
-    x << el("Nr_Modules", "Number of Classes", n(m.types));
-    x << el("Nr_Methods", "Number of Methods", n(m.methods));
-    x << el("Nr_TestCases", "Number of required Test Cases", n(m.cyclomatic));
-    x << el("Nr_Variables", "Number of Data Attributes declared", n(m.fields));
-    x << el("Nr_Stmts", "Number of Statements", n(m.statements));
-    x << QStringLiteral("  </Quantity_Metrics>");
-    x << QStringLiteral("  <Size_Metrics Header=\"SIZE METRICS\">");
-    x << el("Nr_Objt_Points", "Number of Object-Points", n(m.objectPoints));
-    x << el("Nr_Data_Points", "Number of Data-Points", n(m.dataPoints));
-    x << el("Nr_Func_Points", "Number of Function-Points", n(m.funcPoints));
-    x << QStringLiteral("  </Size_Metrics>");
-    x << QStringLiteral("  <Deficiency_Metrics Header=\"DEFICIENCY METRICS\">");
-    x << el("Nr_Major_Defis", "Number of Major Rule Violations", n(m.major));
-    x << el("Nr_Media_Defis", "Number of Medium Rule Violations", n(m.medium));
-    x << el("Nr_Minor_Defis", "Number of Minor Rule Violations ", n(m.minor));
-    x << QStringLiteral("  </Deficiency_Metrics>");
-    x << QStringLiteral("  <Complexity_Metrics Header=\"COMPLEXITY METRICS\">");
-    x << el("Program_Complexity", "Weighted Average Program Complexity", two(m.complexity));
-    x << QStringLiteral("  </Complexity_Metrics>");
-    x << QStringLiteral("  <Quality_Metrics Header=\"QUALITY METRICS\">");
-    x << el("Conformity", "Average Degree of Conformity", two(m.conformity));
-    x << el("Program_Quality", "Weighted Average Program Quality", two(m.quality));
-    x << QStringLiteral("  </Quality_Metrics>");
-    x << QStringLiteral(" </METRIC_ENTITY>");
-    x << QStringLiteral("</OMETRICS>");
-    return x;
+    const auto two = [](double v) { return QString::number(v, 'f', 2); };
+    return ToolRuntime::metricSummaryXml(
+        "OMETRICS", QStringLiteral("JAV1ReDoc Java analyser"), product, system, date, QStringLiteral("OO Code"),
+        {{"Quantity_Metrics", "QUANTITY METRICS",
+          {{"Nr_Sources", "Number of Source Members analyzed", n(m.sources)},
+           {"Nr_Lines", "Number of Source Lines in all", n(m.lines)},
+           {"Nr_Code_Lines", "Number of Genuine Code Lines", n(m.code)},
+           {"Nr_Comment_Lines", "Number of Comment Lines", n(m.comment)},
+           {"Nr_Modules", "Number of Classes", n(m.types)},
+           {"Nr_Methods", "Number of Methods", n(m.methods)},
+           {"Nr_TestCases", "Number of required Test Cases", n(m.cyclomatic)},
+           {"Nr_Variables", "Number of Data Attributes declared", n(m.fields)},
+           {"Nr_Stmts", "Number of Statements", n(m.statements)}}},
+         {"Size_Metrics", "SIZE METRICS",
+          {{"Nr_Objt_Points", "Number of Object-Points", n(m.objectPoints)},
+           {"Nr_Data_Points", "Number of Data-Points", n(m.dataPoints)},
+           {"Nr_Func_Points", "Number of Function-Points", n(m.funcPoints)}}},
+         {"Deficiency_Metrics", "DEFICIENCY METRICS",
+          {{"Nr_Major_Defis", "Number of Major Rule Violations", n(m.major)},
+           {"Nr_Media_Defis", "Number of Medium Rule Violations", n(m.medium)},
+           {"Nr_Minor_Defis", "Number of Minor Rule Violations ", n(m.minor)}}},
+         {"Complexity_Metrics", "COMPLEXITY METRICS",
+          {{"Program_Complexity", "Weighted Average Program Complexity", two(m.complexity)}}},
+         {"Quality_Metrics", "QUALITY METRICS",
+          {{"Conformity", "Average Degree of Conformity", two(m.conformity)},
+           {"Program_Quality", "Weighted Average Program Quality", two(m.quality)}}}});
 }
 
 // ---- Interface exports ---------------------------------------------------------------

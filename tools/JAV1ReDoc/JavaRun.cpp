@@ -3,7 +3,6 @@
 #include "JavaRun.h"
 
 #include "Errors.h"
-#include "FolderGuard.h"
 #include "TextFile.h"
 #include "ToolRuntime.h"
 
@@ -65,35 +64,17 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
     using ToolRuntime::out;
     using ToolRuntime::writeLines;
     const QString program = QStringLiteral("JAV1ReDoc");
-    if (arguments.isEmpty() || arguments.at(0).isEmpty()) {
-        err(QStringLiteral("usage: JAV1ReDoc last.xml"));
-        return ExitBadArguments;
-    }
-    const QFileInfo paramInfo(arguments.at(0));
-    const QString outDir = paramInfo.absolutePath();
-    ToolRuntime::JobParameters job;
-    Settings settings;
-    try {
-        job = ToolRuntime::readJobParameters(paramInfo.absoluteFilePath());
-        static_cast<ToolRuntime::JobChoices &>(settings) = job.choices;
-    } catch (const EQuenbarError &e) {
-        err(program + QStringLiteral(": ") + e.message());
-        return ExitBadParameterFile;
-    }
-    if (!ToolRuntime::safeRelative(job.inputDir) && job.inputDir != QLatin1String(".")) {
-        err(QStringLiteral("JAV1ReDoc: the input folder %1 is not inside the output directory").arg(job.inputDir));
-        return ExitBadParameterFile;
-    }
-    const QString inputDir = QDir::cleanPath(outDir + u'/' + QString(job.inputDir).replace(u'\\', u'/'));
-    // Results and the log go below the output directory, never through a link out of it.
-    if (const QString link = FolderGuard::FirstLinkOut(
-            outDir, {kSemaphore},
+    ToolRuntime::ToolStart start;
+    if (const int status = ToolRuntime::startTool(
+            program, arguments, {kSemaphore},
             {QStringLiteral("Metrics"), QStringLiteral("Defis"), QStringLiteral("Specs"), QStringLiteral("Exports"),
-             QStringLiteral("Dravik")});
-        !link.isEmpty()) {
-        err(program + QStringLiteral(": ") + FolderGuard::LinkOutMessage(outDir, link));
-        return ExitBadArguments;
-    }
+             QStringLiteral("Dravik")},
+            start))
+        return status;
+    const QString &outDir = start.outDir, &inputDir = start.inputDir;
+    ToolRuntime::JobParameters &job = start.job;
+    Settings settings;
+    static_cast<ToolRuntime::JobChoices &>(settings) = job.choices;
     ToolRuntime::ProductLog log(outDir + QStringLiteral("/Exports/") + job.system + QStringLiteral(".log"));
     const auto note = [&](const QString &line) {
         log.add(QStringLiteral("%1 %2 %3").arg(now(), program, line));

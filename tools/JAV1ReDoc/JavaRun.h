@@ -15,14 +15,8 @@
 
 namespace Java {
 
-enum ExitCode {
-    ExitOk = 0,
-    ExitSourcesFailed = 1,     // some sources could not be analysed (or a result not written)
-    ExitBadArguments = 2,
-    ExitBadParameterFile = 3,  // missing, unreadable or malformed
-    ExitCancelled = 4,         // "Semaphore.xml" appeared
-    ExitBadDefinitions = 5,    // a rules or metrics file unusable
-};
+// The exit statuses every "last.xml" program shares.
+using enum ToolRuntime::ExitCode;
 
 // The metrics this analyser computes, by the codes of "Metrics.JAV1".
 struct MetricDef

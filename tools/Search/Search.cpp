@@ -6,7 +6,6 @@
 #include "CobolRun.h"
 #include "CodePage1250.h"
 #include "Errors.h"
-#include "FolderGuard.h"
 #include "TextFile.h"
 #include "ToolRuntime.h"
 
@@ -255,33 +254,15 @@ std::vector<Hit> searchSource(const QByteArray &bytes, bool java, Kind kind, con
 
 int runSearch(const QStringList &arguments)
 {
-    using ToolRuntime::err;
     using ToolRuntime::now;
     using ToolRuntime::out;
     const QString program = QStringLiteral("Search");
-    if (arguments.isEmpty() || arguments.at(0).isEmpty()) {
-        err(QStringLiteral("usage: Search last.xml"));
-        return ExitBadArguments;
-    }
-    const QFileInfo paramInfo(arguments.at(0));
-    const QString outDir = paramInfo.absolutePath();
-    ToolRuntime::JobParameters job;
-    try {
-        job = ToolRuntime::readJobParameters(paramInfo.absoluteFilePath());
-    } catch (const EQuenbarError &e) {
-        err(program + QStringLiteral(": ") + e.message());
-        return ExitBadParameterFile;
-    }
-    if (const QString link = FolderGuard::FirstLinkOut(outDir, {kSemaphore, QStringLiteral("Search.txt")}, {QStringLiteral("Exports")});
-        !link.isEmpty()) {
-        err(program + QStringLiteral(": ") + FolderGuard::LinkOutMessage(outDir, link));
-        return ExitBadArguments;
-    }
-    if (!ToolRuntime::safeRelative(job.inputDir) && job.inputDir != QLatin1String(".")) {
-        err(QStringLiteral("Search: the input folder %1 is not inside the output directory").arg(job.inputDir));
-        return ExitBadParameterFile;
-    }
-    const QString inputDir = QDir::cleanPath(outDir + u'/' + QString(job.inputDir).replace(u'\\', u'/'));
+    ToolRuntime::ToolStart start;
+    if (const int status = ToolRuntime::startTool(program, arguments, {kSemaphore, QStringLiteral("Search.txt")},
+                                                  {QStringLiteral("Exports")}, start))
+        return status;
+    const QString &outDir = start.outDir, &inputDir = start.inputDir;
+    const ToolRuntime::JobParameters &job = start.job;
     ToolRuntime::ProductLog log(outDir + QStringLiteral("/Exports/") + job.system + QStringLiteral(".log"));
     const auto note = [&](const QString &line) {
         log.add(QStringLiteral("%1 %2 %3").arg(now(), program, line));

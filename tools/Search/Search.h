@@ -4,6 +4,8 @@
 // and where it is used, across the job's COBOL and Java sources, into
 // "Search.txt" in the output directory.
 
+#include "ToolRuntime.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,13 +13,8 @@
 
 namespace Search {
 
-enum ExitCode {
-    ExitOk = 0,
-    ExitSourcesFailed = 1,     // some sources could not be read, or the result not written
-    ExitBadArguments = 2,
-    ExitBadParameterFile = 3,  // missing, malformed, or no search type and name
-    ExitCancelled = 4,         // "Semaphore.xml" appeared
-};
+// The exit statuses every "last.xml" program shares.
+using enum ToolRuntime::ExitCode;
 
 enum class Kind { Program, Copybook, DataItem, Paragraph, Class, Method };
 

@@ -2,6 +2,7 @@
 
 #include "CodePage1250.h"
 #include "Errors.h"
+#include "FolderGuard.h"
 #include "KorvelXML.h"
 #include "SharedRoutinesCommon.h"
 #include "TextFile.h"
@@ -180,6 +181,35 @@ JobParameters readJobParameters(const QString &path)
     return job;
 }
 
+int startTool(const QString &program, const QStringList &arguments, const QStringList &resultFiles,
+              const QStringList &resultFolders, ToolStart &start)
+{
+    if (arguments.isEmpty() || arguments.at(0).isEmpty()) {
+        err(QStringLiteral("usage: %1 last.xml").arg(program));
+        return ExitBadArguments;
+    }
+    const QFileInfo paramInfo(arguments.at(0));
+    start.outDir = paramInfo.absolutePath();
+    try {
+        start.job = readJobParameters(paramInfo.absoluteFilePath());
+    } catch (const EQuenbarError &e) {
+        err(program + QStringLiteral(": ") + e.message());
+        return ExitBadParameterFile;
+    }
+    const QString &input = start.job.inputDir;
+    if (!safeRelative(input) && input != QLatin1String(".")) {
+        err(QStringLiteral("%1: the input folder %2 is not inside the output directory").arg(program, input));
+        return ExitBadParameterFile;
+    }
+    start.inputDir = QDir::cleanPath(start.outDir + u'/' + QString(input).replace(u'\\', u'/'));
+    // Results and the log go below the output directory, never through a link out of it.
+    if (const QString link = FolderGuard::FirstLinkOut(start.outDir, resultFiles, resultFolders); !link.isEmpty()) {
+        err(program + QStringLiteral(": ") + FolderGuard::LinkOutMessage(start.outDir, link));
+        return ExitBadArguments;
+    }
+    return ExitOk;
+}
+
 void writeLines(const QString &path, const QStringList &lines)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -244,6 +274,35 @@ QStringList deficiencyReport(const QString &sourceName, const std::vector<Report
     }
     out << frame;
     return out;
+}
+
+QStringList metricSummaryXml(const char *root, const QString &source, const QString &product, const QString &system,
+                             const QString &date, const QString &entityType, const std::vector<SummaryGroup> &groups)
+{
+    const auto esc = [](QString s) {
+        s.replace(u'&', QLatin1String("&amp;"));
+        s.replace(u'<', QLatin1String("&lt;"));
+        s.replace(u'>', QLatin1String("&gt;"));
+        s.replace(u'"', QLatin1String("&quot;"));
+        return s;
+    };
+    const QString rootName = QLatin1String(root);
+    QStringList x;
+    x << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>");
+    x << QStringLiteral("<!--DOCTYPE %1 SYSTEM \"%2.xsd\"-->").arg(rootName, rootName.toLower());
+    x << QStringLiteral("<%1>").arg(rootName);
+    x << QStringLiteral(" <METRIC_FILE Product=\"%1\" System=\"%2\" Date=\"%3\" Source=\"%4\"/>")
+             .arg(esc(product), esc(system), date, esc(source));
+    x << QStringLiteral(" <METRIC_ENTITY Entity=\"System\" EName=\"%1\" EType=\"%2\">").arg(esc(system), esc(entityType));
+    for (const SummaryGroup &g : groups) {
+        x << QStringLiteral("  <%1 Header=\"%2\">").arg(QLatin1String(g.element), QLatin1String(g.header));
+        for (const SummaryElement &e : g.elements)
+            x << QStringLiteral("   <%1 Caption=\"%2\">%3</%1>").arg(QLatin1String(e.name), QLatin1String(e.caption), esc(e.value));
+        x << QStringLiteral("  </%1>").arg(QLatin1String(g.element));
+    }
+    x << QStringLiteral(" </METRIC_ENTITY>");
+    x << QStringLiteral("</%1>").arg(rootName);
+    return x;
 }
 
 } // namespace ToolRuntime

@@ -79,6 +79,29 @@ struct JobParameters
 // Raises EQuenbarError when the file is missing, unreadable or lacks names.
 JobParameters readJobParameters(const QString &path);
 
+// The exit statuses of the programs started with "last.xml".
+enum ExitCode {
+    ExitOk = 0,
+    ExitSourcesFailed = 1,     // some sources could not be read or analysed (or a result not written)
+    ExitBadArguments = 2,
+    ExitBadParameterFile = 3,  // missing, unreadable or malformed
+    ExitCancelled = 4,         // "Semaphore.xml" appeared
+    ExitBadDefinitions = 5,    // a rules, metrics or specifications file unusable
+};
+
+// The start every such program makes: the parameter file named by the
+// first argument, its staged input folder inside the output directory (the
+// parameter file's folder), and no link out of that directory through the
+// given result files and folders. Returns ExitOk, or the status after the
+// reason went to stderr.
+struct ToolStart
+{
+    QString outDir, inputDir;
+    JobParameters job;
+};
+int startTool(const QString &program, const QStringList &arguments, const QStringList &resultFiles,
+              const QStringList &resultFolders, ToolStart &start);
+
 // A staged name the shell wrote: relative, no "..", plain characters only.
 bool safeRelative(const QString &path);
 
@@ -109,5 +132,24 @@ QStringList deficiencyReport(const QString &sourceName, const std::vector<Report
                              const std::vector<std::pair<QString, QString>> &statistics);
 
 QString fixed3(double v);
+
+// The XML metric summary of a system that compound metrics reads: root
+// element (CMETRICS, OMETRICS ...), the METRIC_FILE line, one METRIC_ENTITY
+// of the given type holding the groups in order, each element with its
+// caption and value.
+struct SummaryElement
+{
+    const char *name;
+    const char *caption;
+    QString value;
+};
+struct SummaryGroup
+{
+    const char *element;
+    const char *header;
+    std::vector<SummaryElement> elements;
+};
+QStringList metricSummaryXml(const char *root, const QString &source, const QString &product, const QString &system,
+                             const QString &date, const QString &entityType, const std::vector<SummaryGroup> &groups);
 
 } // namespace ToolRuntime
