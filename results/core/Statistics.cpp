@@ -502,10 +502,7 @@ quint32 ChangeImpactSignal(double impact)
     return impact <= 0.1 ? kSignalYellow : kSignalRed;
 }
 
-namespace {
-// Rounded to significant digits, then to decimals, both half away from zero
-// on the decimal value (0.235 is 0.23499... in binary and still gives 0.24).
-QString roundedText(double value, int significant, int decimals)
+QString SignificantText(double value, int significant, int decimals)
 {
     const double first = QString::number(value, 'g', significant).toDouble();
     const double scale = std::pow(10.0, decimals);
@@ -513,14 +510,13 @@ QString roundedText(double value, int significant, int decimals)
     const double rounded = std::round(scaled + (scaled < 0 ? -1e-7 : 1e-7)) / scale;
     return QString::number(rounded, 'f', decimals);
 }
-} // namespace
 
 QString PortionText(double share)
 {
-    return roundedText(share, 3, 2);
+    return SignificantText(share, 3, 2);
 }
 
 QString ImpactText(double impact)
 {
-    return roundedText(impact, 4, 3);
+    return SignificantText(impact, 4, 3);
 }

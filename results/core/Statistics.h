@@ -89,6 +89,9 @@ inline constexpr quint32 kSignalGreen = 0x80FF80, kSignalYellow = 0xFFFF00, kSig
 quint32 DefectWeightSignal(int weighted);
 // An impact: up to 0.05 light green, up to 0.1 yellow, above red.
 quint32 ChangeImpactSignal(double impact);
+// Rounded to significant digits, then to decimals, both half away from zero
+// on the decimal value (0.235 is 0.23499... in binary and still gives 0.24).
+QString SignificantText(double value, int significant, int decimals);
 // A portion: rounded to three significant digits, two decimals (0.333 -> "0.33").
 QString PortionText(double share);
 // An impact: rounded to four significant digits, three decimals (0.1234 -> "0.123").
