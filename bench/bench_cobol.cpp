@@ -8,6 +8,7 @@
 #include "TextFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +19,8 @@
 
 #include <malloc.h>
 #include <time.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -199,18 +202,17 @@ void BM_PlainRead(benchmark::State &state)
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The whole program as the shell runs it: "last.xml", staged sources and
-// copybooks, every result file written.
-void BM_Run(benchmark::State &state)
+// An output directory as the shell leaves it for the analyser: "last.xml",
+// the first programs of the set and the copybooks staged under "workinp".
+// Returns the lines of the programs staged.
+qint64 stageRun(const SourceSet &set, const QString &out, qsizetype programs)
 {
-    SourceSet &set = sources();
-    QTemporaryDir out;
     QStringList entries;
     int n = 0;
     const auto stageFile = [&](const QString &path, const QString &folder) {
         const QString num = QStringLiteral("%1").arg(++n, 4, 10, QLatin1Char('0'));
         const QString staged = QStringLiteral("COMP0001\\%1\\SRC%2.%3").arg(folder, num, QFileInfo(path).suffix().toUpper());
-        const QString target = out.path() + QStringLiteral("/workinp/") + QString(staged).replace(u'\\', u'/');
+        const QString target = out + QStringLiteral("/workinp/") + QString(staged).replace(u'\\', u'/');
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(path, target);
         entries << QStringLiteral("<Orig_File_%1>SYS\\%2\\%3</Orig_File_%1>").arg(num, folder, QFileInfo(path).fileName())
@@ -218,13 +220,24 @@ void BM_Run(benchmark::State &state)
     };
     for (const QFileInfo &c : QDir(set.copyDir()).entryInfoList(QDir::Files))
         stageFile(c.filePath(), QStringLiteral("MOD0001"));
-    for (int p = 0; p < set.programs.size(); ++p)
+    programs = std::min(programs, set.programs.size());
+    for (int p = 0; p < programs; ++p)
         stageFile(set.programs[p], QStringLiteral("MOD%1").arg(2 + p / 100, 4, 10, QLatin1Char('0')));
-    TextFile::writeLines(out.path() + QStringLiteral("/last.xml"),
+    TextFile::writeLines(out + QStringLiteral("/last.xml"),
                          QStringList{"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", "<QUENBAR_MIRETH>", " <Names",
                                      "  ProductName = \"Bench\"", "  SystemName  = \"BENCH\"", " />", " <Directories>",
                                      "  <Input_Dir>workinp</Input_Dir>", " </Directories>", " <Files>"}
                              + entries + QStringList{" </Files>", "</QUENBAR_MIRETH>"});
+    return set.lines * programs / set.programs.size();
+}
+
+// The whole program as the shell runs it: "last.xml", staged sources and
+// copybooks, every result file written.
+void BM_Run(benchmark::State &state)
+{
+    SourceSet &set = sources();
+    QTemporaryDir out;
+    stageRun(set, out.path(), set.programs.size());
     for (auto _ : state) {
         const int rc = Cobol::runAnalyser({out.path() + QStringLiteral("/last.xml")});
         if (rc != Cobol::ExitOk)
@@ -233,6 +246,44 @@ void BM_Run(benchmark::State &state)
     state.counters["lines/s"] = benchmark::Counter(double(set.lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The same run of 312 programs (156,000 lines) with its output directory on
+// disk (the temporary folder, or QUENBAR_BENCH_DISK_DIR) and on the memory
+// file system /dev/shm, alternately, the best of three each: what the run
+// waits for the disk. disk/memory should stay at most 1.5.
+void BM_RunDiskAgainstMemory(benchmark::State &state)
+{
+    const QString memoryBase = QStringLiteral("/dev/shm");
+    if (!QFileInfo(memoryBase).isDir()) {
+        state.SkipWithError("no memory file system at /dev/shm");
+        return;
+    }
+    const QString diskBase = qEnvironmentVariable("QUENBAR_BENCH_DISK_DIR", QDir::tempPath());
+    SourceSet &set = sources();
+    QTemporaryDir disk(diskBase + QStringLiteral("/bench-cobol-XXXXXX"));
+    QTemporaryDir memory(memoryBase + QStringLiteral("/bench-cobol-XXXXXX"));
+    const qint64 lines = stageRun(set, disk.path(), 312);
+    stageRun(set, memory.path(), 312);
+    const auto run = [&state](const QString &out) {
+        QElapsedTimer clock;
+        clock.start();
+        if (Cobol::runAnalyser({out + QStringLiteral("/last.xml")}) != Cobol::ExitOk)
+            state.SkipWithError("the run failed");
+        return double(clock.nsecsElapsed()) / 1e9;
+    };
+    double onDisk = 1e9, inMemory = 1e9;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            onDisk = std::min(onDisk, run(disk.path()));
+            inMemory = std::min(inMemory, run(memory.path()));
+        }
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["disk s"] = onDisk;
+    state.counters["memory s"] = inMemory;
+    state.counters["disk/memory"] = onDisk / inMemory;
+}
+BENCHMARK(BM_RunDiskAgainstMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // One cobc process per program, as a preprocessing step would be run; the
 // first 200 programs only, the rate scales to the whole set.

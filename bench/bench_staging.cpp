@@ -153,8 +153,56 @@ void PlainRecursiveCopy(benchmark::State &state)
     state.counters["files"] = double(t.count());
 }
 
+// Renaming the results of one analyser run back into the source tree, for
+// 500, 1,000 and 2,000 programs: per program a metrics file, a deficiency
+// report, five specification listings and an export, per module a metrics
+// file, as the COBOL analyser leaves them. The time per program should not
+// grow with the count (the complexity fit reports O(N)).
+void RenamingResults(benchmark::State &state)
+{
+    const int programs = int(state.range(0));
+    TTree &t = tree(programs / (kComponents * kModules));
+    TJobRun run(t.dir.filePath(QStringLiteral("rename%1").arg(programs)), t.files[0]);
+    run.staging->PrepareJob();
+    const QString out = run.job->OutputDirectory();
+    const auto write = [](const QString &path) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("r");
+    };
+    static const char *const specs[] = {".inf", ".prc", ".dec", ".dat", ".use"};
+    qint64 files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &folder : TResultRenaming::RenamedFolderNames())
+            QDir(out + u'/' + folder).removeRecursively();
+        for (const char *folder : {"Metrics", "Defis", "Specs", "Exports"})
+            QDir().mkpath(out + u'/' + QLatin1String(folder));
+        files = 0;
+        for (int n = 1; n <= run.sources->Count(); ++n) {
+            const QString src = QStringLiteral("SRC%1").arg(n, 4, 10, QLatin1Char('0'));
+            write(out + QStringLiteral("/Metrics/") + src + QStringLiteral(".met"));
+            write(out + QStringLiteral("/Defis/") + src + QStringLiteral(".def"));
+            for (const char *ext : specs)
+                write(out + QStringLiteral("/Specs/") + src + QLatin1String(ext));
+            write(out + QStringLiteral("/Exports/") + src + QStringLiteral(".csv"));
+            files += 8;
+        }
+        for (int m = 1; m <= kComponents * kModules; ++m, ++files)
+            write(out + QStringLiteral("/Metrics/MOD%1.met").arg(m, 4, 10, QLatin1Char('0')));
+        run.renaming->ResetCounters();
+        state.ResumeTiming();
+        run.renaming->PostRunProcessing(1);
+    }
+    state.SetComplexityN(programs);
+    state.counters["files"] = double(files);
+    state.counters["renamed modules"] = double(run.job->RenamedModules);
+}
+
 } // namespace
 
+BENCHMARK(RenamingResults)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)
+    ->Complexity(benchmark::oN);
 BENCHMARK(StagingAndRenaming)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlainRecursiveCopy)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

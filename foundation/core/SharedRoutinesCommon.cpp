@@ -12,7 +12,6 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QProcess>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -782,18 +781,6 @@ QString mimeTypeOf(const QString &fileType) { return QStringLiteral("application
 
 QString xmlEscaped(const QString &s) { return s.toHtmlEscaped(); }
 
-bool writeFileAtomically(const QString &path, const QByteArray &content)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(content) != content.size())
-        return false;
-    return f.commit();
-}
-
 // Desktop-entry Exec lines quote arguments with double quotes; the command's
 // "%1" (the file opened) becomes the field code %f.
 QString desktopExec(const QString &command)
@@ -1091,7 +1078,7 @@ bool FileHasAttribute(const QString &fileName, int attributes)
     return (have & attributes) != 0;
 }
 
-void CopyFileTo(const QString &source, const QString &destination)
+void CopyFileTo(const QString &source, const QString &destination, TDurability durability)
 {
     QString target = QFileInfo(destination).absoluteFilePath();
     if (QFileInfo(target).isDir())
@@ -1099,9 +1086,9 @@ void CopyFileTo(const QString &source, const QString &destination)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Can not open file %1").arg(source));
-    // Written through a save file: a failed copy never leaves half a target.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    // A failed copy never leaves half a target.
+    TAtomicFile out(target, durability);
+    if (!out.open())
         throw EFileError(QStringLiteral("Can not create file %1").arg(target));
     char buffer[8192];
     for (;;) {
@@ -1110,14 +1097,14 @@ void CopyFileTo(const QString &source, const QString &destination)
             throw EFileError(QStringLiteral("Can not open file %1").arg(source));
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n)
+        if (!out.write(buffer, n))
             throw EFileError(QStringLiteral("Can not create file %1").arg(target));
     }
     if (!out.commit())
         throw EFileError(QStringLiteral("Can not create file %1").arg(target));
 }
 
-void MoveFileTo(const QString &source, const QString &destination)
+void MoveFileTo(const QString &source, const QString &destination, TDurability durability)
 {
     QString target = QFileInfo(destination).absoluteFilePath();
     if (QFileInfo(target).isDir())
@@ -1129,7 +1116,7 @@ void MoveFileTo(const QString &source, const QString &destination)
     const QFileInfo fi(source);
     if (!fi.exists() || !fi.isWritable())
         throw EFileError(QStringLiteral("Can not move file %1").arg(source));
-    CopyFileTo(source, target);
+    CopyFileTo(source, target, durability);
     if (!QFile::remove(source))
         throw EFileError(QStringLiteral("Can not move file %1").arg(source));
 }

@@ -4,6 +4,7 @@
 // helpers, path utilities and string-list sorting. QtCore only; the few
 // routines that need widgets live in WidgetRoutines / LayoutHelpers.
 
+#include "AtomicFile.h"
 #include "Errors.h"
 
 #include <QDateTime>
@@ -150,8 +151,10 @@ enum TFileAttribute {
     faArchive = 0x20,
 };
 bool FileHasAttribute(const QString &fileName, int attributes);
-void CopyFileTo(const QString &source, const QString &destination);  // raises EFileError
-void MoveFileTo(const QString &source, const QString &destination);  // raises EFileError
+// Both raise EFileError. A copy replaces the target in one step; results
+// the next run makes again need not wait for the disk (TDurability).
+void CopyFileTo(const QString &source, const QString &destination, TDurability durability = TDurability::Synced);
+void MoveFileTo(const QString &source, const QString &destination, TDurability durability = TDurability::Synced);
 
 // ---- String-list sorting and lookup ----------------------------------------
 QString ListName(const QString &line);   // part before the first "=" (all of it when none)

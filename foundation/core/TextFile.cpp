@@ -4,7 +4,6 @@
 #include "Errors.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 namespace TextFile {
@@ -58,16 +57,16 @@ QStringList readFirstLines(const QString &path, qsizetype count, qint64 maxBytes
     return lines;
 }
 
-void writeText(const QString &path, const QString &text, const QByteArray &encoding)
+void writeText(const QString &path, const QString &text, const QByteArray &encoding, TDurability durability)
 {
-    TWriter writer(path, encoding);
+    TWriter writer(path, encoding, durability);
     writer.write(text);
     writer.commit();
 }
 
-void writeLines(const QString &path, const QStringList &lines)
+void writeLines(const QString &path, const QStringList &lines, TDurability durability)
 {
-    writeText(path, joinLines(lines));
+    writeText(path, joinLines(lines), {}, durability);
 }
 
 namespace {
@@ -75,8 +74,8 @@ namespace {
 constexpr qsizetype kChunk = 1 << 16;
 } // namespace
 
-TWriter::TWriter(const QString &path, const QByteArray &encoding)
-    : m_path(path), m_file(std::make_unique<QSaveFile>(path))
+TWriter::TWriter(const QString &path, const QByteArray &encoding, TDurability durability)
+    : m_path(path), m_file(std::make_unique<TAtomicFile>(path, durability))
 {
     if (!encoding.isEmpty()) {
         // UTF-16 and UTF-32 are told from single-byte text by their byte order mark.
@@ -88,12 +87,12 @@ TWriter::TWriter(const QString &path, const QByteArray &encoding)
             fail(QStringLiteral("Can not create file"), path,
                  QStringLiteral("unknown encoding ") + QString::fromLatin1(encoding));
     }
-    if (!m_file->open(QIODevice::WriteOnly))
+    if (!m_file->open())
         fail(QStringLiteral("Can not create file"), path, m_file->errorString());
     m_pending.reserve(kChunk + kChunk / 4);
 }
 
-TWriter::~TWriter() = default; // an uncommitted QSaveFile discards its temporary file
+TWriter::~TWriter() = default; // an uncommitted file removes its temporary file
 
 void TWriter::write(const QString &text)
 {
@@ -123,7 +122,7 @@ void TWriter::flush()
     if (m_observer)
         m_observer(m_pending);
     const QByteArray bytes = m_encoder ? QByteArray(m_encoder->encode(m_pending)) : CodePage1250::encode(m_pending);
-    if (m_file->write(bytes) != bytes.size())
+    if (!m_file->write(bytes))
         fail(QStringLiteral("Can not write file"), m_path, m_file->errorString());
     m_pending.resize(0); // keeps the buffer for the next chunk
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -6,12 +8,12 @@
 #include <functional>
 #include <memory>
 
-class QSaveFile;
 class QStringEncoder;
 
 // The one way the system reads and writes text files: windows-1250 bytes on
 // disk, QString inside, CR LF line ends written, CR LF, LF or CR accepted.
-// Writes go through QSaveFile, so a crash never leaves half a file.
+// Writes go through TAtomicFile, so a crash never leaves half a file;
+// results the next run makes again are written TDurability::Regenerable.
 // Every failure raises EFileError with the platform's message.
 // Files that declare an encoding of their own (XML documents) are written
 // with the encoding's name given; an empty name is the code page.
@@ -24,8 +26,10 @@ QStringList readLines(const QString &path);
 // look at the start of a file of any size. A line the byte limit cuts off is
 // left out; a last line ended by the end of the file counts.
 QStringList readFirstLines(const QString &path, qsizetype count, qint64 maxBytes);
-void writeText(const QString &path, const QString &text, const QByteArray &encoding = {}); // written as given
-void writeLines(const QString &path, const QStringList &lines); // each line + CR LF
+void writeText(const QString &path, const QString &text, const QByteArray &encoding = {},
+               TDurability durability = TDurability::Synced); // written as given
+void writeLines(const QString &path, const QStringList &lines,
+                TDurability durability = TDurability::Synced); // each line + CR LF
 
 // A file written piece by piece, for text too large to hold at once: the
 // text is encoded and written in chunks, and the file replaces the one on
@@ -35,7 +39,8 @@ void writeLines(const QString &path, const QStringList &lines); // each line + C
 class TWriter
 {
 public:
-    explicit TWriter(const QString &path, const QByteArray &encoding = {});
+    explicit TWriter(const QString &path, const QByteArray &encoding = {},
+                     TDurability durability = TDurability::Synced);
     ~TWriter();
     TWriter(const TWriter &) = delete;
     TWriter &operator=(const TWriter &) = delete;
@@ -51,7 +56,7 @@ public:
 private:
 
     QString m_path;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<TAtomicFile> m_file;
     std::unique_ptr<QStringEncoder> m_encoder; // none: the code page
     QString m_pending;
     std::function<void(const QString &)> m_observer;

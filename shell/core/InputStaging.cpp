@@ -550,7 +550,7 @@ void TShellStaging::PrepareJob(bool countOnly)
         const QString host = FromStoredPath(m_options.HostTestCaseFile);
         if (!host.isEmpty() && QFileInfo(host).isFile()) {
             QFile::remove(csv);
-            CopyFileTo(host, csv);
+            CopyFileTo(host, csv, TDurability::Regenerable);
         } else {
             writeFile(csv, {QStringLiteral("\"TestCaseId\";\"UseCaseId\";\"TestType\";\"TestObjects\";\"Operations\";\"Inputs\";"
                                            "\"InputValues\";\"Outputs\";\"OutputValues\";\"TestDate\";\"Tester\";"
@@ -569,7 +569,7 @@ void TShellStaging::PrepareJob(bool countOnly)
         const QString copy = out + QLatin1Char('/') + lastPart(table);
         if (QFileInfo(table).absoluteFilePath() != QFileInfo(copy).absoluteFilePath()) {
             QFile::remove(copy);
-            CopyFileTo(table, copy);
+            CopyFileTo(table, copy, TDurability::Regenerable);
         }
     }
 }
@@ -577,7 +577,7 @@ void TShellStaging::PrepareJob(bool countOnly)
 void TShellStaging::writeFile(const QString &path, const QStringList &lines)
 {
     try {
-        TextFile::writeLines(path, lines);
+        TextFile::writeLines(path, lines, TDurability::Regenerable);
     } catch (const EFileError &e) {
         m_reporter->ErrorAndAbort(e.message());
     }
@@ -666,7 +666,7 @@ void TShellStaging::rewriteText(const QString &target)
                 out << line.mid(at, 398);
         }
         m_lines += out.size();
-        TextFile::writeLines(target, out);
+        TextFile::writeLines(target, out, TDurability::Regenerable);
     } catch (const EFileError &e) {
         m_reporter->AddError(e.message(), true);
     }

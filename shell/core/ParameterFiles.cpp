@@ -51,7 +51,7 @@ QString doctypeLine()
 // them as they are (".exe" names, "last.xml;0000" arguments, "ren").
 void writeBatch(const QString &path, const QStringList &lines)
 {
-    TextFile::writeLines(path, lines);
+    TextFile::writeLines(path, lines, TDurability::Regenerable);
 }
 
 } // namespace
@@ -203,7 +203,7 @@ void TShellStaging::SaveParameterFiles()
     const bool perModule = PerModuleFiles();
     try {
         if (!perModule) {
-            TextFile::writeLines(lastXml, m_text);
+            TextFile::writeLines(lastXml, m_text, TDurability::Regenerable);
             if (waa) {
                 QStringList batch = m_batch;
                 batch.append(waaAudit(9999));
@@ -261,7 +261,7 @@ void TShellStaging::SaveParameterFiles()
                 moduleFolder = ValueOfNameIn(m_nameMap, QStringLiteral("FCDR") + module);
             if (systemAt >= 0 && systemAt <= filesAt)
                 file[systemAt] = QStringLiteral("  SystemName  = \"%1\"").arg(moduleFolder.section(QLatin1Char('/'), -1).left(8).toHtmlEscaped());
-            TextFile::writeLines(out + QStringLiteral("/last%1.xml").arg(module), file);
+            TextFile::writeLines(out + QStringLiteral("/last%1.xml").arg(module), file, TDurability::Regenerable);
         }
         if (waa) {
             QStringList batch{QStringLiteral("ECHO ON")};
@@ -293,7 +293,7 @@ void TShellStaging::SaveParameterFiles()
     } catch (const EFileError &e) {
         QFile::remove(lastXml);
         try {
-            TextFile::writeLines(lastXml, m_text);
+            TextFile::writeLines(lastXml, m_text, TDurability::Regenerable);
         } catch (const EFileError &) {
         }
         m_reporter->ErrorAndAbort(e.message());

@@ -1,4 +1,5 @@
 #include "ResultRenaming.h"
+#include "AtomicFile.h"
 #include "InputStaging.h"
 #include "Reporting.h"
 #include "SharedRoutinesCommon.h"
@@ -7,6 +8,9 @@
 #include "StagingRoutines.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
@@ -64,26 +68,36 @@ int TResultRenaming::RenameResults(const QString &folderName)
 {
     progress(QStringLiteral("Rename ") + folderName + QStringLiteral(" files"), 0, 0);
     const QString folder = m_staging.OutputDirectory() + QLatin1Char('/') + folderName;
-    const QDir dir(folder);
-    if (!dir.exists())
+    if (!QFileInfo(folder).isDir())
         return 0;
+    // Every step below costs the same for each file, whatever the count: the
+    // folder is read once without a look at each entry, the name map is
+    // indexed once, and each result takes one rename.
     QStringList files;
-    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
-        const QString name = fi.fileName();
+    for (QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot); it.hasNext();) {
+        it.next();
+        const QString name = it.fileName();
         if (StartsWithText(QStringLiteral("MOD"), name) || StartsWithText(QStringLiteral("COMP"), name)
             || StartsWithText(QStringLiteral("SRC"), name))
             files << name;
     }
+    if (files.isEmpty())
+        return 0;
     std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) { return CompareText(a, b) < 0; });
 
     const QStringList &map = m_staging.NameMap();
+    // The first line of a name counts, names compared without regard to case.
+    QHash<QString, QString> values;
+    values.reserve(map.size());
+    for (const QString &line : map) {
+        const QString name = UpperCase(ListName(line));
+        if (!values.contains(name))
+            values.insert(name, TextAfter(line, QStringLiteral("=")));
+    }
     const int depth = m_job.MaxDirDepth();
     const bool componentLevel = depth == 2 || depth == 3;
     const bool moduleLevel = depth >= 1 && depth <= 3;
-    const auto valueOf = [&map](const QString &name) {
-        const int at = FindFirstByName(map, name);
-        return at < 0 ? QString() : TextAfter(map[at], QStringLiteral("="));
-    };
+    const auto valueOf = [&values](const QString &name) { return values.value(UpperCase(name)); };
     // A source's further results ("SRC0001_2": its second program) follow its
     // own name with their number kept.
     static const QRegularExpression further(QStringLiteral("^(SRC\\d+)(_\\d+)$"), QRegularExpression::CaseInsensitiveOption);
@@ -94,6 +108,7 @@ int TResultRenaming::RenameResults(const QString &folderName)
     };
 
     QStringList folders;
+    QSet<QString> seen;
     for (const QString &file : std::as_const(files)) {
         QString suffix;
         const QString value = valueOf(splitFurther(Staging::WithoutExtension(file), suffix));
@@ -102,8 +117,10 @@ int TResultRenaming::RenameResults(const QString &folderName)
             sub = Staging::FolderPart(value);
         else if (StartsWithText(QStringLiteral("SRC"), file) && (moduleLevel || depth == 99))
             sub = Staging::FolderPart(value);
-        if (!sub.isEmpty() && !folders.contains(sub))
+        if (!sub.isEmpty() && !seen.contains(sub)) {
+            seen.insert(sub);
             folders << sub;
+        }
     }
     for (const QString &sub : std::as_const(folders))
         if (insideFolder(folder + QLatin1Char('/') + sub + QStringLiteral("/x"), folder))
@@ -131,9 +148,9 @@ int TResultRenaming::RenameResults(const QString &folderName)
         const QString to = folder + QLatin1Char('/') + target;
         if (!insideFolder(to, folder))
             continue;
-        if (QFileInfo(to).isFile())
-            QFile::remove(to);
-        if (!QFile::rename(folder + QLatin1Char('/') + file, to))
+        // An existing target file is replaced in the same step; a folder
+        // of that name stays and the result keeps its generated name.
+        if (!RenameOver(folder + QLatin1Char('/') + file, to))
             continue;
         ++moved;
         if (folderName == QLatin1String("Metrics") && StartsWithText(QStringLiteral("MOD"), file))

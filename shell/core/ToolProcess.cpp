@@ -140,7 +140,8 @@ TStarted Start(const TRequest &request, QString *commandLine)
     if (request.dosBoxActive) {
         const QString config = request.folder + QLatin1Char('/') + QString::fromUtf16(DOSBoxConfigName);
         check(config);
-        TextFile::writeLines(config, DOSBoxConfigLines(TextFile::readLines(request.dosBoxConfigFile), command, commandArguments));
+        TextFile::writeLines(config, DOSBoxConfigLines(TextFile::readLines(request.dosBoxConfigFile), command, commandArguments),
+                             TDurability::Regenerable);
         command = Unquoted(request.dosBoxProgram);
         commandArguments = {QStringLiteral("-conf"), QString::fromUtf16(DOSBoxConfigName), QStringLiteral("-noconsole"),
                             QStringLiteral("-exit")};

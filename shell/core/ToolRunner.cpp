@@ -275,7 +275,8 @@ bool TToolRunner::StartProcess(const QString &program, const QStringList &argume
     m_consoleLineCount = 0;
     if (m_capturing) {
         try {
-            m_consoleLog = std::make_unique<TextFile::TWriter>(outputFile(ConsoleLogName()));
+            m_consoleLog = std::make_unique<TextFile::TWriter>(outputFile(ConsoleLogName()), QByteArray(),
+                                                                  TDurability::Regenerable);
         } catch (const EQuenbarError &e) {
             m_host.reporter()->AddError(e.message(), true);   // the run goes on without its log
         }

@@ -2,9 +2,15 @@
 #include "Errors.h"
 #include "TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
 
 class TestTextFile : public QObject
 {
@@ -17,7 +23,55 @@ private slots:
     void lineEnds();
     void writesCp1250WithCrLf();
     void missingFileRaises();
+    void replaceOrKeep_data();
+    void replaceOrKeep();
+    void readerSeesOldOrNew_data();
+    void readerSeesOldOrNew();
+    void keepsPermissionsAndLinks();
 };
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every entry of the folder, hidden ones included: a temporary file left
+// behind shows here.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The process may write files of at most limit bytes while it lives; a
+// write beyond fails with EFBIG instead of a signal.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit l = m_old;
+        l.rlim_cur = limit;
+        m_set = setrlimit(RLIMIT_FSIZE, &l) == 0;
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
 
 void TestTextFile::roundTripEveryByte()
 {
@@ -88,6 +142,135 @@ void TestTextFile::missingFileRaises()
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(EFileError, TextFile::readLines(dir.filePath("none.txt")));
     QVERIFY_THROWS_EXCEPTION(EFileError, TextFile::writeText(dir.filePath("no/such/dir/x.txt"), "x"));
+}
+
+Q_DECLARE_METATYPE(TDurability)
+
+// What a replace leaves: the new content after a commit, the old one (or
+// none) after any failure, and never a temporary file.
+void TestTextFile::replaceOrKeep_data()
+{
+    QTest::addColumn<TDurability>("durability");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("failure");   // empty: none
+    const std::pair<const char *, TDurability> ways[] = {{"synced", TDurability::Synced},
+                                                         {"regenerable", TDurability::Regenerable}};
+    for (const auto &[name, durability] : ways) {
+        const QString w = QString::fromLatin1(name);
+        QTest::newRow(qPrintable(w + "/new")) << durability << false << QString();
+        QTest::newRow(qPrintable(w + "/replaced")) << durability << true << QString();
+        QTest::newRow(qPrintable(w + "/dropped uncommitted")) << durability << true << "drop";
+        QTest::newRow(qPrintable(w + "/dropped uncommitted, new")) << durability << false << "drop";
+        QTest::newRow(qPrintable(w + "/disk full")) << durability << true << "write";
+        QTest::newRow(qPrintable(w + "/target turned folder")) << durability << false << "rename";
+    }
+}
+
+void TestTextFile::replaceOrKeep()
+{
+    QFETCH(TDurability, durability);
+    QFETCH(bool, existing);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("result.txt");
+    const QByteArray old = "old\r\n";
+    if (existing)
+        QVERIFY(writeFileAtomically(path, old));
+    // More than the buffers hold, so the file itself is written before commit.
+    const QString text = QString(200000, u'x') + QStringLiteral("\r\n");
+    bool raised = false;
+    try {
+        TextFile::TWriter writer(path, {}, durability);
+        if (failure == QLatin1String("write")) {
+            TFileSizeLimit limit(4096);
+            QVERIFY(limit.set());
+            writer.write(text);
+            writer.commit();
+        } else {
+            writer.write(text);
+            writer.flush();
+            QCOMPARE(contentOf(path), existing ? old : QByteArray("<missing>"));
+            if (failure == QLatin1String("rename")) {
+                QVERIFY(QDir().mkpath(path + "/inside"));
+                writer.commit();
+            } else if (failure.isEmpty()) {
+                writer.commit();
+            }
+        }
+    } catch (const EFileError &) {
+        raised = true;
+    }
+    QCOMPARE(raised, failure == QLatin1String("write") || failure == QLatin1String("rename"));
+    if (failure.isEmpty())
+        QCOMPARE(contentOf(path), text.toLatin1());
+    else if (failure == QLatin1String("rename"))
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QCOMPARE(contentOf(path), existing ? old : QByteArray("<missing>"));
+    const bool left = failure != QLatin1String("rename") && (existing || failure.isEmpty());
+    QCOMPARE(entriesOf(dir.path()), left || failure == QLatin1String("rename") ? QStringList{"result.txt"} : QStringList{});
+}
+
+// A reader that opens the file again and again while it is replaced over
+// and over finds one whole version each time.
+void TestTextFile::readerSeesOldOrNew_data()
+{
+    QTest::addColumn<TDurability>("durability");
+    QTest::newRow("synced") << TDurability::Synced;
+    QTest::newRow("regenerable") << TDurability::Regenerable;
+}
+
+void TestTextFile::readerSeesOldOrNew()
+{
+    QFETCH(TDurability, durability);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("listing.txt");
+    const QStringList versions{QString(300000, u'a'), QString(300000, u'b')};
+    TextFile::writeText(path, versions[0], {}, durability);
+    std::atomic<bool> done{false};
+    int reads = 0;
+    QByteArray torn;
+    std::thread reader([&] {
+        while (!done) {
+            const QByteArray seen = contentOf(path);
+            ++reads;
+            if (seen != versions[0].toLatin1() && seen != versions[1].toLatin1()) {
+                torn = seen.left(40) + "... " + QByteArray::number(seen.size()) + " bytes";
+                return;
+            }
+        }
+    });
+    for (int round = 0; round < 40 && torn.isEmpty(); ++round) {
+        TextFile::TWriter writer(path, {}, durability);
+        // In pieces, each reaching the file before the next: a reader of the
+        // file itself would meet every stage.
+        for (int piece = 0; piece < 10; ++piece) {
+            writer.write(versions[(round + 1) % 2].mid(piece * 30000, 30000));
+            writer.flush();
+        }
+        writer.commit();
+    }
+    done = true;
+    reader.join();
+    QVERIFY2(torn.isEmpty(), torn.constData());
+    QVERIFY(reads > 0);
+    QCOMPARE(entriesOf(dir.path()), QStringList{"listing.txt"});
+}
+
+void TestTextFile::keepsPermissionsAndLinks()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.txt");
+    TextFile::writeText(path, "one");
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, own));
+    TextFile::writeText(path, "two", {}, TDurability::Regenerable);
+    QCOMPARE(QFile::permissions(path) & 0x7077, own); // the user bits repeat the owner's
+    const QString link = dir.filePath("link.txt");
+    QVERIFY(QFile::link(path, link));
+    TextFile::writeText(link, "three", {}, TDurability::Regenerable);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contentOf(path), QByteArray("three"));
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

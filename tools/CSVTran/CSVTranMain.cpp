@@ -82,7 +82,7 @@ bool safeName(const QString &name)
 bool convert(const QString &source, const QString &target)
 {
     const QStringList lines = TextFile::readLines(source);
-    TextFile::TWriter writer(target);
+    TextFile::TWriter writer(target, {}, TDurability::Regenerable);
     int n = 0;
     for (const QString &line : lines) {
         if (++n % 1000 == 0 && cancelled())

@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
     // Form feeds between pages and lone CRs become plain line ends.
     text.replace(QLatin1Char('\f'), QLatin1Char('\n'));
     try {
-        TextFile::writeLines(target, TextFile::splitLines(text));
+        TextFile::writeLines(target, TextFile::splitLines(text), TDurability::Regenerable);
     } catch (const EFileError &e) {
         std::fprintf(stderr, "PDF2TXT: %s\n", qPrintable(e.message()));
         return 1;

@@ -58,7 +58,7 @@ void ProductLog::flush(bool force)
     if (!m_dirty || m_failed || (!force && m_timer.elapsed() < 250))
         return;
     try {
-        TextFile::writeLines(m_path, m_lines);
+        TextFile::writeLines(m_path, m_lines, TDurability::Regenerable);
         m_dirty = false;
     } catch (const EQuenbarError &e) {
         fail(e.message());
@@ -213,7 +213,7 @@ int startTool(const QString &program, const QStringList &arguments, const QStrin
 void writeLines(const QString &path, const QStringList &lines)
 {
     QDir().mkpath(QFileInfo(path).path());
-    TextFile::writeLines(path, lines);
+    TextFile::writeLines(path, lines, TDurability::Regenerable);
 }
 
 DefinitionFiles findDefinitionFiles(const QStringList &folders)

@@ -105,7 +105,8 @@ int startTool(const QString &program, const QStringList &arguments, const QStrin
 // A staged name the shell wrote: relative, no "..", plain characters only.
 bool safeRelative(const QString &path);
 
-// The whole text file, its folder made first. Raises EQuenbarError.
+// A result file, its folder made first: replaced in one step, not synced
+// (the next run makes it again). Raises EQuenbarError.
 void writeLines(const QString &path, const QStringList &lines);
 
 // The definition files "Rules.*", "Metrics.*" and "Specs.*" of the first

@@ -198,7 +198,7 @@ int runConverter(Mode mode, const QStringList &arguments)
             const ExportModule module = readExport(lines, mode, checkpoint);
             const WsdlDocument doc = writeWsdl(module, mode, options, checkpoint);
             cancel.poll();
-            TextFile::writeLines(output, doc.lines);
+            TextFile::writeLines(output, doc.lines, TDurability::Regenerable);
             for (const QString &warning : doc.warnings)
                 out(counter + QStringLiteral("warning: ") + warning);
             const QString summary = QStringLiteral("%1 operation(s), %2 message(s), %3 complex type(s), %4 array(s)")

@@ -512,7 +512,7 @@ bool TConverterRun::WriteConverterParameters(int kind)
     const QStringList lines = ParameterLines(job, kind, &listed);
     const QString file = outputFile(ParameterFile(kind));
     ensureInsideOutput(file);
-    TextFile::writeLines(file, lines);
+    TextFile::writeLines(file, lines, TDurability::Regenerable);
     return listed;
 }
 
@@ -625,7 +625,7 @@ bool TConverterRun::PrepareConverterRun()
             const QString target = TextAfter(line, QStringLiteral("="));
             if (known && QFileInfo(list[p].Path).isFile()) {
                 ensureInsideOutput(target);
-                CopyFileTo(list[p].Path, target);
+                CopyFileTo(list[p].Path, target, TDurability::Regenerable);
             } else {
                 if (known)
                     m_host.disableSource(p);
