@@ -143,14 +143,19 @@ TRepositoryBatch::TStatement &TRepositoryBatch::statement(int table)
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << placeholder(int(i));
-    st->query = &m_dm.statement(QStringLiteral("insert into ") + st->def->name + QStringLiteral(" (")
-                                + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-                                + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    QString sql = QStringLiteral("insert into ") + st->def->name + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                  + QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // A group that exists already is refused by its unique index, and only
+    // then looked up: most groups an import meets are new.
+    if (table == kDuplis)
+        sql += QStringLiteral(" on conflict (QualifierNameFold, OwnNameFold) do nothing");
+    st->query = &m_dm.statement(sql);
     st->bound.assign(size_t(columns.size()), QVariant());
     return *st;
 }
 
-// values holds one value per field, "Kulcs" excepted: the key is assigned here.
+// values holds one value per field, "Kulcs" excepted: the key is assigned
+// here. 0: a group that exists already (nothing written).
 qint64 TRepositoryBatch::insert(int table, std::vector<QVariant> &values)
 {
     if (m_generation != m_dm.m_generation || !m_dm.Connected())
@@ -179,6 +184,8 @@ qint64 TRepositoryBatch::insert(int table, std::vector<QVariant> &values)
     st.primed = true;
     TStatementUse use(*st.query);
     execPrepared(*st.query);
+    if (table == kDuplis && st.query->numRowsAffected() == 0)
+        return 0;
     ++m_nextKey[size_t(table)];
     // A rollback of the enclosing transaction makes the tables read again.
     m_dm.m_txDirty = true;
@@ -251,7 +258,10 @@ qint64 TRepositoryBatch::DuplicateKey(const TParameterRow &row, QString &qualifi
 
     qint64 group = m_groups.value(folded, 0);
     if (group == 0) {
-        {
+        // Kulcs, QualifierName, OwnName
+        std::vector<QVariant> v{QVariant(), owner, name};
+        group = insert(kDuplis, v);
+        if (group == 0) {
             TStatementUse q(m_dm.statement(
                 QStringLiteral("select Kulcs from XDuplis where QualifierNameFold = :v0 and OwnNameFold = :v1")));
             q->bindValue(placeholder(0), folded.first);
@@ -260,11 +270,8 @@ qint64 TRepositoryBatch::DuplicateKey(const TParameterRow &row, QString &qualifi
             if (q->next())
                 group = q->value(0).toLongLong();
         }
-        if (group == 0) {
-            // Kulcs, QualifierName, OwnName
-            std::vector<QVariant> v{QVariant(), owner, name};
-            group = insert(kDuplis, v);
-        }
+        if (group == 0)
+            throw EDatabaseError(QStringLiteral("Table XDuplis refuses the group %1.%2").arg(owner, name));
         m_groups.insert(folded, group);
     }
     m_group = group;
