@@ -211,6 +211,8 @@ private slots:
     void copybookFanOut();
     void replacingOrder_data();
     void replacingOrder();
+    void linePadding_data();
+    void linePadding();
     void copyOrder_data();
     void copyOrder();
     void wordNumbers();
@@ -716,6 +718,33 @@ void TestCobol::replacingOrder()
         texts << t.text;
     QTEST(texts.join(u' '), "tokens");
     QCOMPARE(src.problems.size(), size_t(0));
+}
+
+// A fixed-format line's padding to column 72 still ends what stands before
+// it: a word continued on the next line, and "PIC IS" whose picture follows.
+void TestCobol::linePadding_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("tokens");
+
+    QTest::newRow("PIC IS before the padding")
+        << QStringList{"01  WS-X PIC IS", "    X(3)."} << "01 WS-X PIC X(3) .";
+    QTest::newRow("word before the padding, then a continuation")
+        << QStringList{"    MOVE 1 TO WS-", "-   A."} << "MOVE 1 TO WS- A .";
+    const QString full = QStringLiteral("    MOVE 1 TO ") + QString(48, u'W') + QStringLiteral("-AB");
+    QTest::newRow("word up to column 72 joins its continuation")
+        << QStringList{full, "-   CD."} << QStringLiteral("MOVE 1 TO %1-ABCD .").arg(QString(48, u'W'));
+    QTest::newRow("literal left open keeps the line's end")
+        << QStringList{"    DISPLAY 'OPEN"} << QStringLiteral("DISPLAY 'OPEN%1 .").arg(QString(48, u' '));
+}
+
+void TestCobol::linePadding()
+{
+    QFETCH(QStringList, lines);
+    QStringList texts;
+    for (const Token &t : tokenize(fixedFormat(lines)).tokens)
+        texts << t.text;
+    QTEST(texts.join(u' '), "tokens");
 }
 
 // Copybooks' tokens take the place of their COPY statements, in order,

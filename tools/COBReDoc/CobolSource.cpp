@@ -69,6 +69,20 @@ QStringView trim(QStringView s)
     return QStringView(b, e);
 }
 
+// The padding of a line to column 72 holds nothing the lexer reads: a line
+// without quotes keeps one blank of it, so that what follows it (a word
+// continued on the next line, "PIC IS" at its end) is read as before. Lines
+// with a literal keep theirs: a literal left open runs to the line's end.
+QStringView withoutPadding(QStringView body)
+{
+    qsizetype end = body.size();
+    while (end > 0 && body[end - 1] == u' ')
+        --end;
+    if (end + 1 >= body.size() || body.left(end).contains(u'\'') || body.left(end).contains(u'"'))
+        return body;
+    return body.left(end + 1);
+}
+
 // s begins with the ASCII text prefix (inline: called on every line).
 bool begins(QStringView s, QLatin1StringView prefix)
 {
@@ -557,9 +571,10 @@ FileTokens tokenize(const SourceLines &lines)
     FileTokens result;
     bool free = looksFree(lines);
     result.freeFormat = free;
+    // Fixed-format lines keep their columns 8 to 72 only, without their
+    // padding. Not reserved from the text's size: that overstates it, and a
+    // block reserved that large stays resident while the analysis goes on.
     QString buf;
-    // Fixed-format lines keep their columns 8 to 72 only.
-    buf.reserve(free ? lines.text().size() : qMin(lines.text().size(), lines.size() * 66));
     std::vector<int> lineOf;
     lineOf.reserve(size_t(lines.size()) + 1);
     int number = 0;
@@ -667,13 +682,13 @@ FileTokens tokenize(const SourceLines &lines)
             continue;
         }
         lastLineStart = buf.size();
-        buf.append(body);
+        buf.append(withoutPadding(body));
         buf.append(u'\n');
         lineOf.push_back(number);
     }
     // Room for the tokens at once: growing by doubling leaves the smaller
     // arrays behind, resident, as the largest one fills.
-    result.tokens.reserve(size_t(buf.size() / 8) + 16);
+    result.tokens.reserve(size_t(buf.size() / 4) + 16);
     Lexer lexer(buf, result);
     lexer.lineOf = std::move(lineOf);
     lexer.run();
