@@ -106,10 +106,14 @@ public:
     // unclosedQuoteLine() set.
     bool next(CsvRecord &record);
     int unclosedQuoteLine() const { return m_unclosedLine; }
+    // From here on, plain fields at the positions not wanted are passed
+    // over untrimmed; fields past the end of the list are wanted.
+    void setWanted(std::vector<bool> wanted) { m_wanted = std::move(wanted); }
 
 private:
     const QByteArray &m_bytes;
     std::array<bool, 256> m_stop{};   // separator and line ends
+    std::vector<bool> m_wanted;
     qsizetype m_pos = 0;
     int m_line = 1;
     char m_separator = ',';

@@ -281,6 +281,12 @@ void Scan::addTracker(const QByteArray &bytes, FileResult &result, const std::fu
             present.push_back(int(i));
     }
     const bool versions = std::find(byIndex.begin(), byIndex.end(), Column::Version) != byIndex.end();
+    std::vector<bool> wanted(byIndex.size(), false);
+    for (const int i : used)
+        wanted[size_t(i)] = true;
+    for (const int i : present)
+        wanted[size_t(i)] = true;
+    reader.setWanted(std::move(wanted));
 
     // Values repeat (a few types, severities, statuses, a team of reporters):
     // each column keeps its decoded values by their bytes.

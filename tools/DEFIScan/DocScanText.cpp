@@ -157,7 +157,8 @@ bool CsvReader::next(CsvRecord &record)
             i = k;
         } else {
             const qsizetype k = plainEnd(i);
-            record.fields.push_back(trimmed(i, k));
+            const size_t n = record.fields.size();
+            record.fields.push_back(n < m_wanted.size() && !m_wanted[n] ? QByteArrayView(data + i, k - i) : trimmed(i, k));
             i = k;
         }
         if (i >= size) {
