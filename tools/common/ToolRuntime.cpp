@@ -178,6 +178,24 @@ JobParameters readJobParameters(const QString &path)
     for (const JobFile &f : byNumber)
         if (!f.staged.isEmpty())
             job.files.push_back(f);
+
+    // Each original path is written just before its staged name.
+    static const QRegularExpression testTag(
+        QStringLiteral("<(Orig_)?(TestCases|Methods|Problemfile|ProblemFile|Test_Exec_Log|Trace_File|TraceFile)>([^<]*)</"));
+    auto tests = testTag.globalMatch(text);
+    while (tests.hasNext()) {
+        const auto m = tests.next();
+        QString tag = m.captured(2);
+        if (tag == QLatin1String("Problemfile"))
+            tag = QStringLiteral("ProblemFile");
+        else if (tag == QLatin1String("Trace_File"))
+            tag = QStringLiteral("TraceFile");
+        const QString value = XmlDecodedText(m.captured(3)).trimmed();
+        const bool orig = !m.captured(1).isEmpty();
+        if (orig || job.testFiles.empty() || job.testFiles.back().number != tag || !job.testFiles.back().staged.isEmpty())
+            job.testFiles.push_back({tag, QString(), QString()});
+        (orig ? job.testFiles.back().orig : job.testFiles.back().staged) = value;
+    }
     return job;
 }
 

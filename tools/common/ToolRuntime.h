@@ -74,6 +74,9 @@ struct JobParameters
     QString origInputDir, inputDir, outputDir;
     QString funcTab;   // the word list or function table, relative to the output directory
     std::vector<JobFile> files;
+    // The test tools' inputs in their order: number holds the staged tag
+    // ("Methods", "TestCases", "Test_Exec_Log", "TraceFile", "ProblemFile").
+    std::vector<JobFile> testFiles;
 };
 
 // Raises EQuenbarError when the file is missing, unreadable or lacks names.
