@@ -43,6 +43,8 @@ private slots:
     void renameBackAfterAFakeRun();
     void renamingOffKeepsGeneratedNames();
     void renamingNeverLeavesTheResultFolder();
+    void renamingReplacesOrKeeps_data();
+    void renamingReplacesOrKeeps();
     void vanishingSourceIsUntickedAndTheRestStaged();
     void unwritableTargetEndsTheCopy();
     void documentsAreConvertedThroughPdf2txt();
@@ -469,6 +471,47 @@ void TestStaging::renamingNeverLeavesTheResultFolder()
     QVERIFY(QFileInfo(f.out() + "/Metrics/SRC0001.cbl").isFile());
     QVERIFY(f.run([&] { f.renaming->DeleteTemporaryFiles(); }));
     QCOMPARE(fileBytes(f.src("keep.cbl")), QByteArray("source"));
+}
+
+// One result, Metrics/SRC0001.met, and what its renaming leaves: the file
+// found at the target (empty: none; "<folder>": a folder stays in its way).
+void TestStaging::renamingReplacesOrKeeps_data()
+{
+    QTest::addColumn<QStringList>("map");
+    QTest::addColumn<QString>("before");     // at the target beforehand: "" none, "<folder>", or bytes
+    QTest::addColumn<QString>("target");     // relative to Metrics
+    QTest::addColumn<int>("moved");
+    QTest::newRow("new") << QStringList{"SRC0001=A/M/x.cbl"} << "" << "A/M/x.met" << 1;
+    QTest::newRow("earlier result replaced") << QStringList{"SRC0001=A/M/x.cbl"} << "old" << "A/M/x.met" << 1;
+    QTest::newRow("folder in the way") << QStringList{"SRC0001=A/M/x.cbl"} << "<folder>" << "SRC0001.met" << 0;
+    QTest::newRow("name in another case") << QStringList{"src0001=A/M/x.cbl"} << "" << "A/M/x.met" << 1;
+    QTest::newRow("first line of a name") << QStringList{"SRC0001=A/M/x.cbl", "Src0001=B/N/y.cbl"} << "" << "A/M/x.met" << 1;
+    // A map that names the result itself: it must not be lost on the way.
+    QTest::newRow("its own name") << QStringList{"SRC0001=SRC0001.cbl"} << "" << "SRC0001.met" << 1;
+}
+
+void TestStaging::renamingReplacesOrKeeps()
+{
+    QFETCH(QStringList, map);
+    QFETCH(QString, before);
+    QFETCH(QString, target);
+    QFETCH(int, moved);
+    TStagingFixture f;
+    f.make(2, {});
+    f.staging->SetNameMap(map);
+    const QString metrics = f.out() + "/Metrics";
+    const QString to = metrics + "/A/M/x.met";
+    if (before == "<folder>")
+        QVERIFY(QDir().mkpath(to));
+    else if (!before.isEmpty())
+        writeBytes(to, before.toLatin1());
+    writeBytes(metrics + "/SRC0001.met", "result");
+    QCOMPARE(f.renaming->RenameResults("Metrics"), moved);
+    QCOMPARE(fileBytes(metrics + u'/' + target), QByteArray("result"));
+    if (before == "<folder>")
+        QVERIFY(QFileInfo(to).isDir());
+    else if (target != "SRC0001.met")
+        QVERIFY(!QFileInfo::exists(metrics + "/SRC0001.met"));
 }
 
 void TestStaging::vanishingSourceIsUntickedAndTheRestStaged()
