@@ -1,6 +1,7 @@
 // quenbar-report: paints a printed layout into a PDF file without a display.
 //   quenbar-report statistic OUTPUT_DIR KIND PRODUCT VERSION PDF_FILE
 //   quenbar-report hardcopy TEXT_FILE PDF_FILE
+//   quenbar-report compound SUMMARY_FILE PRODUCT SYSTEM PDF_FILE
 // KIND is the statistic's number (0 defect statistic, 1 defect ranking,
 // 2 change statistic, 3 change ranking, 4 project statistic). Errors go to
 // stderr; exit status 0 done, 1 failed, 2 bad usage.
@@ -11,6 +12,7 @@
 #include "ReportPages.h"
 #include "Reporting.h"
 #include "TextFile.h"
+#include "XMLTable.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,9 +43,16 @@ int main(int argc, char *argv[])
             report.Lines = TextFile::readLines(args[1]);
             report.ExportPdf(args[2]);
         });
+    } else if (args.size() == 5 && args[0] == QLatin1String("compound")) {
+        ok = RunCommand(&reporter, [&] {
+            TQRfrm_XMLTable report;
+            report.Fill(TCompoundMetrics::TableContent(TextFile::readText(args[1]), args[2], args[3]));
+            report.ExportPdf(args[4]);
+        });
     } else {
         std::fputs("Usage: quenbar-report statistic OUTPUT_DIR KIND PRODUCT VERSION PDF_FILE\n"
-                   "       quenbar-report hardcopy TEXT_FILE PDF_FILE\n",
+                   "       quenbar-report hardcopy TEXT_FILE PDF_FILE\n"
+                   "       quenbar-report compound SUMMARY_FILE PRODUCT SYSTEM PDF_FILE\n",
                    stderr);
         return 2;
     }

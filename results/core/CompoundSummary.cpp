@@ -534,6 +534,21 @@ QStringList TCompoundMetrics::TableLines(const QString &summaryText)
     return lines;
 }
 
+TXMLTableContent TCompoundMetrics::TableContent(const QString &summaryText, const QString &product,
+                                                const QString &jobSystem)
+{
+    TMyXMLNodeList d(summaryText, true);
+    const TMyXMLNode *entity = d.FindNode(QStringLiteral("METRIC_ENTITY"), 0);
+    TXMLTableContent c;
+    c.Title = product + u'_' + jobSystem + QStringLiteral("_Comprehensive_Report");
+    c.ProductName = product;
+    c.SystemName = entity->GetAttribute(QStringLiteral("ESystems"));
+    c.TableName = entity->GetAttribute(QStringLiteral("EType"));
+    c.ElementType = QStringLiteral("Comprehensive Report");
+    c.Lines = TableLines(summaryText);
+    return c;
+}
+
 namespace {
 QJsonObject sumsToJson(const TCompoundSums &s)
 {

@@ -119,6 +119,14 @@ struct TCompoundResult
     QString Text;  // the compound summary document
 };
 
+// What the XML table report prints of a compound summary.
+struct TXMLTableContent
+{
+    QString Title;         // <Product>_<System>_Comprehensive_Report
+    QString ProductName, SystemName, TableName, ElementType;
+    QStringList Lines;     // see TCompoundMetrics::TableLines
+};
+
 class TCompoundMetrics
 {
 public:
@@ -141,6 +149,8 @@ public:
     // Caption/value lines of a summary document for the table report: a
     // captioned element gives "caption\t value", a header "header\t#mainfejlec".
     static QStringList TableLines(const QString &summaryText);
+    // The table report of a summary; jobSystem names the report.
+    static TXMLTableContent TableContent(const QString &summaryText, const QString &product, const QString &jobSystem);
     static QJsonObject ToJson(const TCompoundResult &result);
 
     static const char *const Template;

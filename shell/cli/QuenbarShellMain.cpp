@@ -22,6 +22,7 @@ const TCommand kCommands[] = {
     {"rank-deficiencies", ShellCommands::RankDeficiencies},
     {"reset", ShellCommands::Reset},
     {"statistics", ShellCommands::Statistics},
+    {"compound", ShellCommands::Compound},
 };
 
 } // namespace

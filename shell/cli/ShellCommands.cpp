@@ -16,7 +16,7 @@ QString UsageText()
 {
     return QStringLiteral("Usage: quenbar-shell COMMAND ARGUMENTS... [options]\n\nCommands:\n") + QLatin1String(RunUsage())
            + QLatin1String(RunKindUsage()) + QLatin1Char('\n') + QLatin1String(RankModulesUsage()) + QLatin1String(RankDeficienciesUsage())
-           + QLatin1String(ResetUsage()) + QLatin1String(StatisticsUsage())
+           + QLatin1String(ResetUsage()) + QLatin1String(StatisticsUsage()) + QLatin1String(CompoundUsage())
            + QStringLiteral("\n"
                             "The commands over an OUTPUT_DIR take --json: one JSON document on stdout instead of a\n"
                             "line per item. Messages go to stderr. Exit status: 0 done, 1 failed, 2 bad usage.\n");
@@ -34,7 +34,8 @@ struct TOutputCommand::TParts
     TConsoleReporter reporter;
 };
 
-TOutputCommand::TOutputCommand(const QString &name, const QStringList &arguments, const QStringList &options)
+TOutputCommand::TOutputCommand(const QString &name, const QStringList &arguments, const QStringList &options,
+                               bool moreArguments)
     : m_parts(new TParts), m_name(name)
 {
     QStringList positional;
@@ -55,7 +56,9 @@ TOutputCommand::TOutputCommand(const QString &name, const QStringList &arguments
             positional << a;
         }
     }
-    if (positional.size() != 1)
+    if (moreArguments && positional.size() > 1)
+        m_more = positional.mid(1);
+    if (positional.size() != 1 && !(moreArguments && positional.size() > 1))
         m_usageError = QStringLiteral("expected: ") + name + QStringLiteral(" OUTPUT_DIR");
     else
         m_named = positional.first();

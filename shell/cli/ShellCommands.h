@@ -34,6 +34,8 @@ const char *RankDeficienciesUsage();
 int RankDeficiencies(const QStringList &arguments);
 const char *ResetUsage();
 int Reset(const QStringList &arguments);
+const char *CompoundUsage();
+int Compound(const QStringList &arguments);
 
 // What the commands over an output directory share: the arguments read
 // (OUTPUT_DIR, --json, the command's own options), messages on stderr, a
@@ -41,8 +43,10 @@ int Reset(const QStringList &arguments);
 class TOutputCommand
 {
 public:
-    // options: the command's options that take a value.
-    TOutputCommand(const QString &name, const QStringList &arguments, const QStringList &options);
+    // options: the command's options that take a value; moreArguments:
+    // arguments after OUTPUT_DIR are taken (Arguments()) instead of refused.
+    TOutputCommand(const QString &name, const QStringList &arguments, const QStringList &options,
+                   bool moreArguments = false);
     ~TOutputCommand();
 
     // Empty when the arguments can run.
@@ -50,6 +54,7 @@ public:
     QString OutputDirectory() const { return m_outputDir; }   // absolute, cleaned
     QString NamedOutputDirectory() const { return m_named; }  // as given
     QString Option(const QString &name) const;
+    QStringList Arguments() const { return m_more; }
     bool Json() const { return m_json; }
     IReporter &Reporter();
     IProgress &Progress();
@@ -69,6 +74,7 @@ private:
     QString m_usageError;
     bool m_json = false;
     QStringList m_optionValues;   // name=value
+    QStringList m_more;
     QJsonObject m_document;
 };
 
