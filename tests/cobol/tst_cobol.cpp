@@ -61,6 +61,15 @@ Settings defaultSettings()
     return s;
 }
 
+// The tokens' texts, blank between them.
+QString tokenTexts(const std::vector<Token> &tokens)
+{
+    QStringList texts;
+    for (const Token &t : tokens)
+        texts << t.text;
+    return texts.join(u' ');
+}
+
 QList<int> rulesOf(const SourceAnalysis &a)
 {
     QList<int> r;
@@ -713,10 +722,7 @@ void TestCobol::replacingOrder()
     if (!copybook.isEmpty())
         lib.add(QStringLiteral("CB"), QStringLiteral(">>SOURCE FORMAT FREE\r\n") + copybook + QStringLiteral("\r\n"));
     const SourceText src = readSource(QStringLiteral(">>SOURCE FORMAT FREE\r\n") + lines.join(QStringLiteral("\r\n")), lib.lib);
-    QStringList texts;
-    for (const Token &t : src.tokens)
-        texts << t.text;
-    QTEST(texts.join(u' '), "tokens");
+    QTEST(tokenTexts(src.tokens), "tokens");
     QCOMPARE(src.problems.size(), size_t(0));
 }
 
@@ -741,10 +747,7 @@ void TestCobol::linePadding_data()
 void TestCobol::linePadding()
 {
     QFETCH(QStringList, lines);
-    QStringList texts;
-    for (const Token &t : tokenize(fixedFormat(lines)).tokens)
-        texts << t.text;
-    QTEST(texts.join(u' '), "tokens");
+    QTEST(tokenTexts(tokenize(fixedFormat(lines)).tokens), "tokens");
 }
 
 // Copybooks' tokens take the place of their COPY statements, in order,
@@ -769,10 +772,7 @@ void TestCobol::copyOrder()
     lib.add(QStringLiteral("EMPTY"), free + QStringLiteral("*> nothing\r\n"));
     lib.add(QStringLiteral("OUTER"), free + QStringLiteral("W COPY CB. V\r\n"));
     const SourceText src = readSource(free + source, lib.lib);
-    QStringList texts;
-    for (const Token &t : src.tokens)
-        texts << t.text;
-    QTEST(texts.join(u' '), "tokens");
+    QTEST(tokenTexts(src.tokens), "tokens");
     QCOMPARE(src.problems.size(), size_t(0));
 }
 
