@@ -8,6 +8,7 @@
 
 #include "CompoundSummary.h"
 #include "Reporting.h"
+#include "Statistics.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,8 +37,7 @@ QString figuresLine(const QString &name, const TCompoundSums &s)
         .arg(s.Modules)
         .arg(s.Stmts)
         .arg(s.Weight)
-        .arg(QString::number(s.Complexity, 'f', 2), QString::number(s.Conformity, 'f', 2),
-             QString::number(s.Quality, 'f', 2));
+        .arg(SignificantText(s.Complexity, 2, 2), SignificantText(s.Conformity, 2, 2), SignificantText(s.Quality, 2, 2));
 }
 
 } // namespace

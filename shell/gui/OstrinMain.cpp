@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "FindDirectoryFrame.h"
 #include "FindExecFrame.h"
+#include "CompoundMetrics.h"
 #include "GetLimits.h"
 #include "LayoutHelpers.h"
 #include "DeficiencyRanking.h"
@@ -739,7 +740,12 @@ void TfrmOstrinMain::buildActions()
         TDeficiencyRanking ranking(*MyStB, m_panelProgress.get(), Settings->BigDirectoryLimit());
         ViewerPages->Open(ranking.Run(Job->OutputDirectory()).reportFile, Job->OutputDirectory());
     });
-    ActCompoundMetrics = makeAction("ActCompoundMetrics", R, QStringLiteral("Calculate compound metrics"));
+    ActCompoundMetrics = makeAction("ActCompoundMetrics", R, QStringLiteral("Calculate compound metrics"), [this] {
+        TfrmCompoundMetrics dialog(Job->ProductName(), Job->OutputDirectory(), Job->SystemName(), *MyStB, this);
+        dialog.PreviewBeforePrinting = PrintCommands->PreviewBeforePrinting;
+        dialog.Fill();
+        dialog.exec();
+    });
     ActDefectStatistic = makeAction("ActDefectStatistic", PM, QStringLiteral("View Defect Statistic Report"),
                                     [showStatistic] { showStatistic(false); });
     ActViewDefis = makeAction("ActViewDefis", V, QStringLiteral("Open deficiency reports"), [this] {
