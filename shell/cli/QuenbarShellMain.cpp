@@ -23,6 +23,7 @@ const TCommand kCommands[] = {
     {"reset", ShellCommands::Reset},
     {"statistics", ShellCommands::Statistics},
     {"compound", ShellCommands::Compound},
+    {"test-tool", ShellCommands::TestTool},
 };
 
 } // namespace

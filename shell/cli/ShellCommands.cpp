@@ -17,6 +17,7 @@ QString UsageText()
     return QStringLiteral("Usage: quenbar-shell COMMAND ARGUMENTS... [options]\n\nCommands:\n") + QLatin1String(RunUsage())
            + QLatin1String(RunKindUsage()) + QLatin1Char('\n') + QLatin1String(RankModulesUsage()) + QLatin1String(RankDeficienciesUsage())
            + QLatin1String(ResetUsage()) + QLatin1String(StatisticsUsage()) + QLatin1String(CompoundUsage())
+           + QLatin1String(TestToolUsage())
            + QStringLiteral("\n"
                             "The commands over an OUTPUT_DIR take --json: one JSON document on stdout instead of a\n"
                             "line per item. Messages go to stderr. Exit status: 0 done, 1 failed, 2 bad usage.\n");

@@ -36,6 +36,8 @@ const char *ResetUsage();
 int Reset(const QStringList &arguments);
 const char *CompoundUsage();
 int Compound(const QStringList &arguments);
+const char *TestToolUsage();
+int TestTool(const QStringList &arguments);
 
 // What the commands over an output directory share: the arguments read
 // (OUTPUT_DIR, --json, the command's own options), messages on stderr, a

@@ -4,6 +4,8 @@
 #include "TestTools.h"
 #include "ToolRuntime.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,6 +43,13 @@ const QString kSkipped1 = QStringLiteral("    unknown probe number (trace of ano
 const QString kSkipped2 = QStringLiteral("    probe of another program (trace of another instrumentation?): 1 (trace.csv:9)");
 const QString kSkipped3 = QStringLiteral("    truncated last line (no line end): 1 (trace.csv:10)");
 
+// The four files above as methods.csv, trace.csv, cases.csv and exec.csv.
+bool writeFixture(const QTemporaryDir &dir)
+{
+    return writeBytes(dir.filePath("methods.csv"), kMethods) && writeBytes(dir.filePath("trace.csv"), kTrace)
+           && writeBytes(dir.filePath("cases.csv"), kCases) && writeBytes(dir.filePath("exec.csv"), kExecLog);
+}
+
 } // namespace
 
 class TestTestTools : public QObject
@@ -54,6 +63,8 @@ private slots:
     void unreadableMethodList();
     void longTraceAcrossBlocks();
     void programOnLastXml();
+    void shellCommand_data();
+    void shellCommand();
 };
 
 void TestTestTools::logs_data()
@@ -102,10 +113,7 @@ void TestTestTools::logs()
     QFETCH(QString, code);
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
-    QVERIFY(writeBytes(dir.filePath("methods.csv"), kMethods));
-    QVERIFY(writeBytes(dir.filePath("trace.csv"), kTrace));
-    QVERIFY(writeBytes(dir.filePath("cases.csv"), kCases));
-    QVERIFY(writeBytes(dir.filePath("exec.csv"), kExecLog));
+    QVERIFY(writeFixture(dir));
     Tool tool;
     QVERIFY(toolByCode(code, tool));
     LogInput in;
@@ -201,6 +209,14 @@ void TestTestTools::programOnLastXml()
     QVERIFY2(log.contains(QStringLiteral("Total: paragraphs 2 of 3 (66.7%), branches 2 of 2 (100.0%)")), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("Test coverage of ACME Pay")));
 
+    // The shell's cancel request stops the reading; the log says so.
+    QVERIFY(writeBytes(out + "/Semaphore.xml", QByteArray()));
+    p.start(QStringLiteral(TSC_BINARY), {QStringLiteral("last.xml")});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), int(ToolRuntime::ExitCancelled));
+    QVERIFY(fileBytes(out + "/coverage.log").contains("Cancelled: the traces were read only in part."));
+    QVERIFY(QFile::remove(out + "/Semaphore.xml"));
+
     // Without a trace file the program says so and stops.
     QByteArray noTrace = xml;
     noTrace.replace("<TraceFile>SRC0003.csv</TraceFile>", "");
@@ -209,6 +225,47 @@ void TestTestTools::programOnLastXml()
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), int(ToolRuntime::ExitBadParameterFile));
     QVERIFY(fileBytes(out + "/coverage.log").contains("names no trace file"));
+}
+
+void TestTestTools::shellCommand_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("TSC") << QStringList{"TSC", "--cases", "cases.csv", "--traces", "trace.csv"} << 0
+                         << "Total: paragraphs 2 of 3 (66.7%), branches 2 of 2 (100.0%), probes 4 of 5 (80.0%)";
+    QTest::newRow("two trace files count twice") << QStringList{"TSP", "--traces", "trace.csv", "trace.csv"} << 0
+                                                 << "Trace lines read: 20, used: 14, test cases: 2";
+    QTest::newRow("missing trace file") << QStringList{"TSP", "--traces", "trace.csv", "gone.csv"} << 1
+                                        << "Trace lines read: 10, used: 7, test cases: 2";
+    QTest::newRow("TSC without cases") << QStringList{"TSC", "--traces", "trace.csv"} << 2 << QString();
+    QTest::newRow("no trace") << QStringList{"CTA", "--cases", "exec.csv"} << 2 << QString();
+    QTest::newRow("unknown tool") << QStringList{"TSX", "--traces", "trace.csv"} << 2 << QString();
+}
+
+void TestTestTools::shellCommand()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, logLine);
+    QTemporaryDir dir;
+    QVERIFY(writeFixture(dir));
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    const QStringList arguments = QStringList{"test-tool", options.first(), "out", "--methods", "methods.csv", "--json"}
+                                  + options.mid(1);
+    p.start(QStringLiteral(QUENBAR_SHELL_BINARY), arguments);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), status);
+    if (status == 2)
+        return;
+    const QJsonObject json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QCOMPARE(json.value("ok").toBool(), status == 0);
+    Tool tool;
+    QVERIFY(toolByCode(options.first(), tool));
+    const QString log = dir.filePath(QStringLiteral("out/") + QLatin1String(toolInfo(tool).logName));
+    QCOMPARE(json.value("log").toString(), log);
+    QVERIFY2(QString::fromUtf8(fileBytes(log)).contains(logLine), qPrintable(logLine));
 }
 
 QTEST_GUILESS_MAIN(TestTestTools)
