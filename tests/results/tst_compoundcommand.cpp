@@ -3,6 +3,7 @@
 // report's PDF; bad summaries end the run with nothing written.
 
 #include "CompoundFixture.h"
+#include "TestProcess.h"
 #include "TextFile.h"
 
 #include <QFile>
@@ -17,24 +18,11 @@ using namespace CompoundFixture;
 
 namespace {
 
-struct TOutcome
-{
-    int status = -1;
-    QByteArray out, err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
+using TOutcome = TProgramOutcome;
 
 TOutcome shell(const QStringList &arguments)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUENBAR_SHELL_BINARY), arguments);
-    TOutcome o;
-    if (!p.waitForFinished(180000))
-        return o;
-    o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
-    return o;
+    return runProgram(QStringLiteral(QUENBAR_SHELL_BINARY), arguments);
 }
 
 // Batch: 1000 statements at 0.2; Online: 3000 at 0.6 -> 0.50.

@@ -1,6 +1,7 @@
 // quenbar-shell rank-modules, rank-deficiencies and reset, run as built,
 // over what our analyser writes for the examples' COBOL system.
 #include "TestFiles.h"
+#include "TestProcess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,24 +27,11 @@ private:
 
 namespace {
 
-struct TOutcome
-{
-    int status = -1;
-    QByteArray out, err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
+using TOutcome = TProgramOutcome;
 
 TOutcome shell(const QStringList &arguments)
 {
-    QProcess p;
-    p.start(QUENBAR_SHELL_BINARY, arguments);
-    TOutcome o;
-    if (!p.waitForFinished(120000))
-        return o;
-    o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
-    return o;
+    return runProgram(QStringLiteral(QUENBAR_SHELL_BINARY), arguments, 120000);
 }
 
 // A copy of the analysed output, for commands that change it.

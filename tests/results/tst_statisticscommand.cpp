@@ -4,6 +4,7 @@
 
 #include "StatisticsArchive.h"
 #include "StatisticsFixture.h"
+#include "TestProcess.h"
 #include "TextFile.h"
 
 #include <QJsonArray>
@@ -17,24 +18,11 @@ using namespace StatisticsFixture;
 
 namespace {
 
-struct TOutcome
-{
-    int status = -1;
-    QByteArray out, err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
+using TOutcome = TProgramOutcome;
 
 TOutcome shell(const QStringList &arguments)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUENBAR_SHELL_BINARY), arguments);
-    TOutcome o;
-    if (!p.waitForFinished(180000))
-        return o;
-    o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = p.readAllStandardOutput();
-    o.err = p.readAllStandardError();
-    return o;
+    return runProgram(QStringLiteral(QUENBAR_SHELL_BINARY), arguments);
 }
 
 QString pdfText(const QString &file)
