@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,8 @@ private:
 };
 
 QStringList splitLines(const QString &text);
+// The same lines as views into text, for a walk that copies only what it keeps.
+QList<QStringView> splitLineViews(QStringView text);
 QString joinLines(const QStringList &lines);    // each line followed by CR LF
 
 } // namespace TextFile

@@ -29,7 +29,7 @@ const char *const kSeverityNames[] = {"Major", "Medium", "Minor"};
 
 // The rule number of a framed violation's detail line (columns 18 to 22)
 // with the rule text from column 25 on; empty when the line has none.
-QString detailKey(const QString &line)
+QString detailKey(QStringView line)
 {
     if (line.size() < 18)
         return QString();
@@ -47,7 +47,7 @@ QString detailKey(const QString &line)
     for (qsizetype i = digits; i < to; ++i)
         if (line[i] < QLatin1Char('0') || line[i] > QLatin1Char('9'))
             return QString();
-    return line.mid(from, to - from) + QLatin1Char(' ') + line.mid(24);
+    return line.mid(from, to - from).toString() + QLatin1Char(' ') + line.mid(24).toString();
 }
 
 // Counting per severity: one entry per rule key, compared without case.
@@ -120,17 +120,26 @@ QString ReportFileName()
 
 QList<TViolation> Violations(const QStringList &lines)
 {
+    QList<QStringView> views;
+    views.reserve(lines.size());
+    for (const QString &line : lines)
+        views.append(line);
+    return Violations(views);
+}
+
+QList<TViolation> Violations(const QList<QStringView> &lines)
+{
     QList<TViolation> found;
     QString below;   // the nearest detail key below the current line
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const QString &line = lines[i];
+        const QStringView line = lines[i];
         TViolation v{TDefiSeverity::None, QString()};
         // A problem, deficiency or warning line as the viewer reads it; its
         // rule runs from column 10 to the line's last "|".
         if (const int level = DefiLines::LevelOf(line); level > 0)
-            v = {TDefiSeverity(level - 1), TrimControls(TextBeforeLast(line, QStringLiteral("|")).mid(9))};
+            v = {TDefiSeverity(level - 1), TrimControls(line.left(line.lastIndexOf(u'|')).mid(9).toString())};
         if (v.severity == TDefiSeverity::None && line.size() > 7) {
-            const QStringView from8 = QStringView(line).mid(7);
+            const QStringView from8 = line.mid(7);
             for (const TLineKind &k : kFramed)
                 if (from8.startsWith(QLatin1String(k.prefix))) {
                     v = {k.severity, below};
@@ -140,7 +149,7 @@ QList<TViolation> Violations(const QStringList &lines)
         if (v.severity == TDefiSeverity::None)
             for (const TLineKind &k : kCompact)
                 if (line.startsWith(QLatin1String(k.prefix))) {
-                    v = {k.severity, TrimControls(line.mid(18, 53))};
+                    v = {k.severity, TrimControls(line.mid(18, 53).toString())};
                     break;
                 }
         if (v.severity != TDefiSeverity::None)
@@ -179,9 +188,9 @@ TDeficiencyRankingResult TDeficiencyRanking::Run(const QString &outputDir)
 
     TRuleCounter counters[3];
     for (const QString &file : std::as_const(files)) {
-        const QStringList lines = TextFile::readLines(file);
+        const QString text = TextFile::readText(file);
         progress.Step();
-        for (const DeficiencyRanking::TViolation &v : DeficiencyRanking::Violations(lines)) {
+        for (const DeficiencyRanking::TViolation &v : DeficiencyRanking::Violations(TextFile::splitLineViews(text))) {
             counters[int(v.severity)].Add(v.key, file);
             if (!v.key.isEmpty() && result.codeMode && !v.key[0].isDigit())
                 result.codeMode = false;

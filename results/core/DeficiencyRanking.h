@@ -44,6 +44,7 @@ struct TViolation
     TDefiSeverity severity;
     QString key;
 };
+QList<TViolation> Violations(const QList<QStringView> &lines);
 QList<TViolation> Violations(const QStringList &lines);
 
 } // namespace DeficiencyRanking

@@ -39,11 +39,11 @@ void sortDistinct(QStringList &names, QHash<QString, int> &index)
 
 namespace DefiLines {
 
-int LevelOf(const QString &line)
+int LevelOf(QStringView line)
 {
     if (!line.startsWith(u'|') || line.size() < 6)
         return 0;
-    const QStringView tag = QStringView(line).mid(1, 5);
+    const QStringView tag = line.mid(1, 5);
     if (tag == u" PROB")
         return 1;
     if (tag == u" DEFI")

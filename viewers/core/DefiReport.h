@@ -83,7 +83,7 @@ QList<TDefiEntry> ReadDeficiencyEntries(const QString &path);
 // of that kind. Exposed for the tests and the ranking.
 namespace DefiLines {
 // 1..3 for a violation header, else 0.
-int LevelOf(const QString &line);
+int LevelOf(QStringView line);
 QString RuleName(const QString &line);        // of a violation header
 bool IsSourceHeader(const QString &line);
 QString SourceName(const QString &line);      // of a source header
