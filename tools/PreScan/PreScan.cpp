@@ -179,37 +179,46 @@ QStringList wordListLines(const QStringList &controlWords, const QStringList &no
 
 void Scanner::addWord(const QString &word, bool sentenceStart)
 {
+    enum : unsigned { Known = 1, Article = 2, Modal = 4, Filler = 8 };
     const QString lower = word.toLower();
     WordStats &w = m_words[lower];
+    if (!w.kind)
+        w.kind = Known | (articles().contains(lower) ? Article : 0u) | (modals().contains(lower) ? Modal : 0u)
+                 | (modalFillers().contains(lower) ? Filler : 0u);
     ++w.count;
-    if (articles().contains(m_previous))
+    if (m_previousKind & Article) {
         ++w.afterArticle;
-    if (modals().contains(lower) && !m_previous.isEmpty()) {
+        ++w.votes;
+    }
+    if ((w.kind & Modal) && !m_previous.isEmpty()) {
         // The subject of "the customer shall ..." is a noun.
         auto subject = m_words.find(m_previous);
         if (subject != m_words.end())
             ++subject->votes;
     }
-    if (m_modalPending && !modalFillers().contains(lower))
+    if (m_modalPending && !(w.kind & Filler))
         ++w.afterModal;
-    if (modals().contains(lower))
+    if (w.kind & Modal)
         m_modalPending = true;
-    else if (!modalFillers().contains(lower))
+    else if (!(w.kind & Filler))
         m_modalPending = false;
-    if (articles().contains(m_previous))
-        ++w.votes;
     if (!sentenceStart) {
-        ++w.forms[word];
+        if (word == lower)
+            ++w.lowerForms;
+        else
+            ++w.forms[word];
         if (word.at(0).isUpper())
             ++w.votes;
     }
     m_previous = lower;
+    m_previousKind = w.kind;
 }
 
 bool Scanner::addText(QStringView text, const std::function<bool()> &stop)
 {
     bool sentenceStart = true;
     m_previous.clear();
+    m_previousKind = 0;
     m_modalPending = false;
     qsizetype nextCheck = kStopCheckChars;
     qsizetype i = 0;
@@ -228,6 +237,7 @@ bool Scanner::addText(QStringView text, const std::function<bool()> &stop)
                 if (c != u',' && c != u'(' && c != u')' && c != u'"')
                     sentenceStart = true;
                 m_previous.clear();
+                m_previousKind = 0;
                 m_modalPending = false;
             }
             ++i;
@@ -244,6 +254,7 @@ bool Scanner::addText(QStringView text, const std::function<bool()> &stop)
             while (i < n && (text[i].isLetterOrNumber() || text[i] == u'_'))
                 ++i;
             m_previous.clear();
+            m_previousKind = 0;
             continue;
         }
         addWord(text.sliced(start, i - start).toString(), sentenceStart);
@@ -313,8 +324,10 @@ QStringList Scanner::nouns() const
         WordStats &m = merged[key];
         m.count += it->count;
         m.votes += it->votes;
-        if (key == it.key())
+        if (key == it.key()) {
             m.forms = it->forms;
+            m.lowerForms = it->lowerForms;
+        }
     }
     struct Noun
     {
@@ -326,7 +339,7 @@ QStringList Scanner::nouns() const
         if (it->votes < 2 && (it->votes < 1 || it->count < 2))
             continue;
         QString text = it.key();
-        int best = 0;
+        int best = it->lowerForms;
         for (auto f = it->forms.cbegin(); f != it->forms.cend(); ++f)
             if (f.value() > best || (f.value() == best && f.key() < text)) {
                 best = f.value();

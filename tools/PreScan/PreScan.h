@@ -39,12 +39,15 @@ private:
         int votes = 0;          // evidence of being a noun
         int afterArticle = 0;   // "the report" against "shall report"
         int afterModal = 0;
-        QHash<QString, int> forms;   // spellings away from a sentence start
+        int lowerForms = 0;          // lower-case spellings away from a sentence start
+        QHash<QString, int> forms;   // the other spellings there
+        unsigned kind = 0;           // article, modal, filler: looked up once per word
     };
     void addWord(const QString &word, bool sentenceStart);
 
     QHash<QString, WordStats> m_words;   // by lower-case word
     QString m_previous;                  // lower-case, empty after punctuation
+    unsigned m_previousKind = 0;
     bool m_modalPending = false;         // a modal verb waits for its verb
 };
 
