@@ -4,6 +4,7 @@
 
 #include "CompoundFixture.h"
 #include "CompoundMetrics.h"
+#include "XMLTable.h"
 #include "core/TestReporter.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ class TestCompoundDialog : public QObject
 
 private slots:
     void listsSumsAndShowsSystems();
+    void tableReportLines();
 };
 
 void TestCompoundDialog::listsSumsAndShowsSystems()
@@ -84,6 +86,23 @@ void TestCompoundDialog::listsSumsAndShowsSystems()
     reporter.answerFile(QString());
     dialog.findChild<QAction *>("ActSaveToXML")->trigger();
     QCOMPARE(reporter.texts(TTestReporter::TMessage::Error).last(), QStringLiteral("Save cancelled"));
+}
+
+void TestCompoundDialog::tableReportLines()
+{
+    // Headings spread their letters; an unknown "#" marker prints nothing and is no row.
+    TQRfrm_XMLTable report;
+    report.Lines = {"SIZE\t#mainfejlec", "Points\t 12", "Sub\t#subfejlec", "Odd\t#other", "Lines\t 7"};
+    const QList<TReportBlock> blocks = report.Blocks();
+    QCOMPARE(blocks.size(), 2);
+    QCOMPARE(blocks[0].size(), 2);
+    QCOMPARE(blocks[0][0].Text(), QStringLiteral("S  I  Z  E  "));
+    QVERIFY(blocks[0][0].RuleBelow);
+    QCOMPARE(blocks[0][1].Text(), QStringLiteral("Points 12"));
+    QCOMPARE(blocks[1].size(), 2);
+    QVERIFY(!blocks[1][0].RuleBelow);
+    QCOMPARE(blocks[1][1].Text(), QStringLiteral("Lines 7"));
+    QCOMPARE(report.RowCount(), 2);
 }
 
 QTEST_MAIN(TestCompoundDialog)
