@@ -59,6 +59,7 @@ private slots:
     void fontApplyTouchesTheCurrentPageOnly();
     void copyAndSelectAll();
     void dragTheFileOut();
+    void userPageChangeClearsMessages();
     void closeAsksToSaveChanges_data();
     void closeAsksToSaveChanges();
     void otherFrameKinds();
@@ -303,6 +304,22 @@ void TestViewerPages::dragTheFileOut()
     QCOMPARE(dialogs.lastMessage().text, QString("S1.def was modified, you have to save it before copying! "));
     QCOMPARE(dialogs.lastMessage().type, TMsgDlgType::Warning);
     TFrameSimpleViewer::DragRunner = before;
+}
+
+// A page the user brings to front starts with a clear bar; the pages'
+// own changes (a file opened, a page closed) keep what a command reported.
+void TestViewerPages::userPageChangeClearsMessages()
+{
+    TViewerWindow w;
+    w.pages.Open(file("a.txt", "a"), m_dir.path());
+    w.reporter.ShowWarning("a run's warning");
+    w.pages.Open(file("b.txt", "b"), m_dir.path());
+    QCOMPARE(w.reporter.Severity(), 1);
+    w.pages.CloseCurrent();
+    QCOMPARE(w.reporter.Severity(), 1);
+    w.pages.Open(file("c.txt", "c"), m_dir.path());
+    w.tabs->setCurrentIndex(0);
+    QCOMPARE(w.reporter.Severity(), 0);
 }
 
 void TestViewerPages::closeAsksToSaveChanges_data()
