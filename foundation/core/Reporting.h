@@ -34,6 +34,11 @@ struct TFileDialogRequest
     QString fileName;   // initial file name
     QString filter;     // Qt filter string, e.g. "Job files (*.jQuenbar);;All files (*)"
     QString defaultExtension;
+    // The dialog's own button captions, when given; the filter entry shown
+    // first (1-based; 0 the first entry).
+    QString acceptLabel;
+    QString rejectLabel;
+    int filterIndex = 0;
 
     // The folder with the file name, either of them alone when the other is empty.
     QString initialPath() const;

@@ -142,6 +142,12 @@ private:
             suffix.remove(0, 1);
         if (!suffix.isEmpty())
             dialog.setDefaultSuffix(suffix);
+        if (!request.acceptLabel.isEmpty())
+            dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
+        if (!request.rejectLabel.isEmpty())
+            dialog.setLabelText(QFileDialog::Reject, request.rejectLabel);
+        if (const QStringList filters = dialog.nameFilters(); request.filterIndex > 0 && request.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters.at(request.filterIndex - 1));
         if (dialog.exec() != QDialog::Accepted)
             return {};
         return dialog.selectedFiles();

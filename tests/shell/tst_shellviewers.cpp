@@ -233,6 +233,11 @@ void TestShellViewers::openDialogs()
     QVERIFY(first.fileName.isEmpty());
     QCOMPARE(first.filter, QString("Result files from analysis (*.txt *.xml *.clc *.csv *.def *.met *.log *.rep *.COB85);;"
                                    "All files (*)"));
+    const TFileDialogRequest general = s.w->ViewerCommands->GeneralRequest();
+    QCOMPARE(general.filterIndex, 2);   // all files
+    QCOMPARE(general.acceptLabel, QString("&Do Open"));
+    QCOMPARE(general.rejectLabel, QString("&No, Dismiss"));
+    QCOMPARE(s.w->ViewerCommands->MetricsRequest().filterIndex, 3);   // both kinds of metrics files
     QCOMPARE(s.captions(), QStringList{"Defis/BATCH/ORDRPT/ordrpt.def"});
     QCOMPARE(s.w->PageControlMain->currentWidget(), s.w->TabSheetViewer);
     QCOMPARE(s.viewer()->objectName(), QString("tsv0FrameSimpleViewer"));

@@ -22,6 +22,21 @@ TViewerCommands::TViewerCommands(TViewerPages &pages, IReporter &reporter, QWidg
 {
 }
 
+namespace {
+
+TFileDialogRequest openRequest(const QString &caption, const QString &storedFilter, int filterIndex)
+{
+    TFileDialogRequest request;
+    request.caption = caption;
+    request.filter = PathPicker::QtFilter(storedFilter);
+    request.filterIndex = filterIndex;
+    request.acceptLabel = QStringLiteral("&Do Open");
+    request.rejectLabel = QStringLiteral("&No, Dismiss");
+    return request;
+}
+
+} // namespace
+
 QString TViewerCommands::outputDirectory() const
 {
     return OutputDirectory ? OutputDirectory() : QString();
@@ -40,9 +55,10 @@ void TViewerCommands::OpenWhenExists(const QString &path)
 
 TFileDialogRequest TViewerCommands::GeneralRequest() const
 {
-    TFileDialogRequest request;
-    request.caption = QStringLiteral("Open a result file");
-    request.filter = PathPicker::QtFilter(ViewerText::ResultFilesFilter(KindNumber, LanguageCode ? LanguageCode() : QString()));
+    // "All files" comes up first: results have many extensions.
+    TFileDialogRequest request = openRequest(
+        QStringLiteral("Open a result file"),
+        ViewerText::ResultFilesFilter(KindNumber, LanguageCode ? LanguageCode() : QString()), KindNumber == 7 ? 3 : 2);
     request.folder = outputDirectory();
     if (const TFrameViewerBase *frame = m_pages.ActiveFrame(); frame && !frame->FileName().isEmpty()) {
         request.folder = QFileInfo(frame->FileName()).absolutePath();
@@ -53,7 +69,8 @@ TFileDialogRequest TViewerCommands::GeneralRequest() const
 
 TFileDialogRequest TViewerCommands::resultFolderRequest(const QString &folderWord, const QString &extension) const
 {
-    TFileDialogRequest request;
+    // The caption and filter are the caller's.
+    TFileDialogRequest request = openRequest(QString(), QString(), 0);
     const QString out = outputDirectory();
     request.folder = WithTrailingChar(out, QLatin1Char('/')) + folderWord;
     const ViewerText::TCounterpart counterpart = ViewerText::SuggestCounterpartFile(m_pages.ActiveCaption(), out, folderWord);
@@ -77,6 +94,7 @@ TFileDialogRequest TViewerCommands::MetricsRequest() const
     TFileDialogRequest request = resultFolderRequest(QStringLiteral("Metrics"), QStringLiteral(".MET"));
     request.caption = QStringLiteral("Open metrics reports");
     request.filter = PathPicker::QtFilter(ViewerText::MetricsFilesFilter());
+    request.filterIndex = 3;   // both kinds of metrics files
     request.defaultExtension = QStringLiteral("met");
     return request;
 }
