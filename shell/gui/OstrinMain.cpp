@@ -884,6 +884,8 @@ void TfrmOstrinMain::buildMenus()
     PopupMenuViewer->addActions({ActViewGeneral, ActViewDefis, ActViewSpecs, ActViewTestCases, ActViewMetrics});
     PopupMenuViewer->addSeparator();
     PopupMenuViewer->addActions({ActViewProductLog, ActViewConsoleLog, ActViewParameters});
+    // Each page's "Print" button prints through the shell's print command.
+    ViewerPages->PrintAction = ActPrintCurrent;
     PopupMenuDefiTreeView = new QMenu(this);
     PopupMenuDefiTreeView->setObjectName(QStringLiteral("PopupMenuDefiTreeView"));
     PopupMenuDefiTreeView->addActions({ActSortBySource, ActSortByRuleName, ActSortByLevel});

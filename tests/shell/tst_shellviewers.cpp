@@ -448,7 +448,7 @@ void TestShellViewers::contextMenuAndFont()
     QStringList items;
     for (QAction *a : s.w->PopupMenuViewer->actions())
         items << (a->isSeparator() ? "-" : a->objectName());
-    QCOMPARE(items, QStringList({"ActCloseTab", "ActCloseAllPages", "-", "ActViewGeneral", "ActViewDefis", "ActViewSpecs",
+    QCOMPARE(items, QStringList({"ActCloseTab", "ActCloseAllPages", "ActPrintCurrent", "-", "ActViewGeneral", "ActViewDefis", "ActViewSpecs",
                                  "ActViewTestCases", "ActViewMetrics", "-", "ActViewProductLog", "ActViewConsoleLog",
                                  "ActViewParameters"}));
     QCOMPARE(s.w->ActViewGeneral->shortcut(), QKeySequence("Ctrl+W"));
@@ -457,6 +457,10 @@ void TestShellViewers::contextMenuAndFont()
     QCOMPARE(s.w->ActFindText->shortcut(), QKeySequence("Ctrl+F"));
 
     s.openGeneral(s.file("a.txt", "a\r\n"));
+    // The page's "Print" is the shell's print command.
+    QSignalSpy printed(s.w->ActPrintCurrent, &QAction::triggered);
+    s.viewer()->BitBtnPrint->click();
+    QCOMPARE(printed.count(), 1);
     // A right click on the text brings the menu up.
     QWidget *text = s.viewer()->RichEditSourceView->viewport();
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), text->mapToGlobal(QPoint(5, 5)));
