@@ -565,13 +565,21 @@ void TfrmOstrinMain::buildUi()
     ViewerCommands->KindNumber = kind();
     ViewerCommands->RunCommand = [this](const std::function<void()> &command) { runCommand(command); };
     ViewerCommands->DefiSourceLookup = [this] {
-        TDefiSourceLookup lookup{Job->CommonRoot(), Job->LanguageCode(), {}};
+        TDefiSourceLookup lookup{Job->CommonRoot(), Job->LanguageCode(), {}, {}};
         for (int i = 0; i < Analysis->Sources.Derived().size(); ++i) {
             const TSourceDerived d = Analysis->Sources.DerivedAt(i);
             const QString path = Analysis->Sources.PathAt(i);
             lookup.Files << TDefiJobFile{path, d.Component, d.Module, QFileInfo(path).fileName()};
         }
         return lookup;
+    };
+    ViewerCommands->SpecsJob = [this] {
+        TSpecsJob job{Job->OutputDirectory(), Job->LanguageCode(), ViewerCommands->DefiSourceLookup(), Settings->AutoExpand(),
+                      Settings->CompressedTree()};
+        for (const QString &line : Analysis->Staging.ExtensionMap())
+            if (const qsizetype eq = line.indexOf(u'='); eq > 0)
+                job.Sources.LongExtensions << qMakePair(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        return job;
     };
 
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this] {
@@ -763,7 +771,8 @@ void TfrmOstrinMain::buildActions()
     auto *sortOrder = new QActionGroup(this);   // one order is marked
     for (QAction *a : {ActSortBySource, ActSortByLevel, ActSortByRuleName})
         sortOrder->addAction(a)->setCheckable(true);
-    ActViewSpecs = makeAction("ActViewSpecs", V, QStringLiteral("Open specification listings"));
+    ActViewSpecs = makeAction("ActViewSpecs", V, QStringLiteral("Open specification listings"), [this] { ViewerCommands->ViewSpecs(); });
+    ActViewSpecs->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     ActViewTestCases = makeAction("ActViewTestCases", V, QStringLiteral("View & Edit Test Cases"));
     ActViewMetrics = makeAction("ActViewMetrics", V, QStringLiteral("Show metrics"), [this] { ViewerCommands->ViewMetrics(); });
     ActViewMetrics->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));

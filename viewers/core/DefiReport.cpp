@@ -279,23 +279,26 @@ QString TDefiReportPlace::Caption() const
 
 namespace DefiReports {
 
-QString Folder(const QString &outputDirectory) { return cleaned(outputDirectory) + QStringLiteral("/Defis"); }
+QString Folder(const QString &outputDirectory, const QString &folderWord)
+{
+    return cleaned(outputDirectory) + u'/' + folderWord;
+}
 
-QString RelativePath(const QString &path, const QString &outputDirectory)
+QString RelativePath(const QString &path, const QString &outputDirectory, const QString &folderWord)
 {
     if (outputDirectory.trimmed().isEmpty())
         return QString();
     // Resolved first, so that "Defis/../../x.def" is not taken for a report of the job.
-    const QString folder = Folder(outputDirectory) + u'/';
+    const QString folder = Folder(outputDirectory, folderWord) + u'/';
     const QString file = cleaned(path);
     if (file.size() <= folder.size() || !StartsWithText(folder, file))
         return QString();
     return file.mid(folder.size());
 }
 
-QString Refusal(const QString &path, const QString &outputDirectory)
+QString Refusal(const QString &path, const QString &outputDirectory, const QString &folderWord)
 {
-    if (RelativePath(path, outputDirectory).isEmpty())
+    if (RelativePath(path, outputDirectory, folderWord).isEmpty())
         return QStringLiteral("File ") + path + QStringLiteral(" doesn't belong to the current project");
     if (!QFileInfo(path).isFile())
         return QStringLiteral("File ") + path + QStringLiteral(" doesn't exist");
@@ -330,6 +333,17 @@ QString TDefiSourceLookup::Locate(const TDefiReportPlace &place, const QString &
         if (found)
             return path;
     }
+    const QString suffix = QFileInfo(name).suffix();
+    for (const auto &[extension, longExtension] : LongExtensions)
+        if (!suffix.isEmpty() && SameText(QString(extension).remove(u'.'), suffix)) {
+            const QString kept = name;
+            name = name.left(name.size() - suffix.size()) + QString(longExtension).remove(u'.');
+            path = existing(form(true));
+            if (found)
+                return path;
+            name = kept;
+            break;
+        }
     path = existing(form(false));
     if (found)
         return path;

@@ -6,6 +6,7 @@
 // the deficiency ranking and the tests share this reader.
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -108,14 +109,15 @@ struct TDefiReportPlace
 };
 
 namespace DefiReports {
-// The folder of the job's reports: outputDirectory + "/Defis".
-QString Folder(const QString &outputDirectory);
-// The report's path relative to the "Defis" folder, compared without case
-// after "." and ".." are resolved; empty when it does not lie below it.
-QString RelativePath(const QString &path, const QString &outputDirectory);
+// The folder of the job's reports: outputDirectory + "/" + folderWord
+// ("Defis", or "Specs" for the specification listings).
+QString Folder(const QString &outputDirectory, const QString &folderWord = QStringLiteral("Defis"));
+// The report's path relative to that folder, compared without case after
+// "." and ".." are resolved; empty when it does not lie below it.
+QString RelativePath(const QString &path, const QString &outputDirectory, const QString &folderWord = QStringLiteral("Defis"));
 // Why a report cannot be opened in the job: "File X doesn't belong to the
 // current project" or "File X doesn't exist"; empty when it can.
-QString Refusal(const QString &path, const QString &outputDirectory);
+QString Refusal(const QString &path, const QString &outputDirectory, const QString &folderWord = QStringLiteral("Defis"));
 } // namespace DefiReports
 
 // The source files of the job a report's violations are looked up in.
@@ -132,6 +134,9 @@ struct TDefiSourceLookup
     QString CommonRoot;          // the job's "System" directory
     QString LanguageCode;        // appended as extension to names without one
     QList<TDefiJobFile> Files;   // in the list's order
+    // Extension -> long extension ("Longextensions" of the job), tried
+    // before the name without its component.
+    QList<QPair<QString, QString>> LongExtensions;
 
     // The source file of a source named in the report: the file below the
     // common root by component, module and name (with the language's

@@ -72,6 +72,26 @@ bool IsProceduralLanguage(const QString &languageCode)
     return false;
 }
 
+QString FilesFilter(const QString &languageCode, int &preselected)
+{
+    preselected = 0;
+    if (SameText(languageCode, QStringLiteral("CSS")))
+        return QStringLiteral("Spec's(*.css,*.cs)|*.css;*.cs");
+    if (SameText(languageCode, QStringLiteral("GER")) || SameText(languageCode, QStringLiteral("ENG"))) {
+        const QString more = QStringLiteral(";*.txt;*.use;*.xml");
+        const QString first = QStringLiteral("Spec's files(*.%1").arg(languageCode) + more;
+        return QStringLiteral("%1)|*.%2").arg(first, languageCode) + more + QStringLiteral("|All files(*.*)|*.*");
+    }
+    QString filter = QStringLiteral("Spec's(*.%1)|*.%1").arg(languageCode);
+    if (IsProceduralLanguage(languageCode)) {
+        filter += QStringLiteral("|Native (not joined) Spec files|");
+        for (const QString &extension : NativeExtensions())
+            filter += QStringLiteral(";*") + extension;
+        preselected = 1;
+    }
+    return filter;
+}
+
 QStringList FilesToRead(const QString &path, const QString &languageCode)
 {
     const QString suffix = QFileInfo(path).suffix();

@@ -57,6 +57,10 @@ const QStringList &NativeExtensions();
 // The languages whose listings are procedural lists.
 bool IsProceduralLanguage(const QString &languageCode);
 
+// The open dialog's filter as the settings would store it ("Name|patterns|...")
+// and the entry chosen first.
+QString FilesFilter(const QString &languageCode, int &preselected);
+
 // The files a listing is read from: the chosen one when its extension is
 // "." + the language code, else the existing same-named native listings in
 // their order.

@@ -5,6 +5,8 @@
 #include "PathPickerLogic.h"
 #include "SharedRoutinesCommon.h"
 #include "SimpleViewerFrame.h"
+#include "SpecsFrameGer.h"
+#include "SpecsFrameObj.h"
 #include "ViewerPages.h"
 #include "ViewerText.h"
 
@@ -218,4 +220,77 @@ void TViewerCommands::SortDefis(TDefiSortOrder order)
 {
     if (auto *frame = qobject_cast<TFrameDefi *>(m_pages.ActiveFrame()))
         frame->SortBy(order);
+}
+
+TFileDialogRequest TViewerCommands::SpecsRequest() const
+{
+    const QString language = LanguageCode ? LanguageCode() : QString();
+    TFileDialogRequest request = resultFolderRequest(QStringLiteral("Specs"), u'.' + language);
+    request.caption = QStringLiteral("Open a Spec's report");
+    int preselected = 0;
+    QStringList entries = PathPicker::QtFilter(SpecsListing::FilesFilter(language, preselected)).split(QStringLiteral(";;"));
+    // The dialog starts on its first entry.
+    if (preselected > 0 && preselected < entries.size())
+        entries.move(preselected, 0);
+    request.filter = entries.join(QStringLiteral(";;"));
+    return request;
+}
+
+TFrameViewerBase *TViewerCommands::ViewSpecs()
+{
+    return OpenSpecListing(askFile(SpecsRequest()));
+}
+
+TFrameViewerBase *TViewerCommands::OpenSpecListing(const QString &path)
+{
+    const QString out = outputDirectory();
+    if (const QString refusal = DefiReports::Refusal(path, out, QStringLiteral("Specs")); !refusal.isEmpty())
+        m_reporter.ErrorAndAbort(refusal);
+    const QString language = LanguageCode ? LanguageCode() : QString();
+    const auto isAny = [&language](std::initializer_list<const char *> codes) {
+        for (const char *code : codes)
+            if (SameText(language, QLatin1String(code)))
+                return true;
+        return false;
+    };
+    if (isAny({"DLI", "SQL"}))
+        return m_pages.Open(path, out);
+
+    const QString caption = TViewerPages::Caption(path, out);
+    const auto withoutExtension = [](const QString &c) {
+        const QFileInfo info(c);
+        return info.suffix().isEmpty() ? c : c.left(c.size() - info.suffix().size() - 1);
+    };
+    QTabWidget *tabs = m_pages.Tabs();
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        const QString open = tabs->tabText(i);
+        auto *frame = tabs->widget(i)->findChild<TFrameViewerBase *>(QString(), Qt::FindDirectChildrenOnly);
+        const bool same = SameText(open, caption)
+                          || (SameText(withoutExtension(open), withoutExtension(caption)) && !qobject_cast<TFrameSpecsGer *>(frame));
+        if (!same)
+            continue;
+        tabs->setCurrentIndex(i);
+        if (m_reporter.Ask(TMsgDlgType::Warning, QStringLiteral("Module %1 is already loaded. Reload?").arg(path), mbYesNo) != mbYes)
+            return frame;
+        m_pages.CloseCurrent();
+        break;
+    }
+
+    TViewerPageKind kind;
+    kind.FrameSuffix = QStringLiteral("FrameSpecs");
+    kind.LogsWithoutAsking = false;
+    if (isAny({"GER", "ENG"})) {
+        kind.Make = [](QWidget *page) { return new TFrameSpecsGer(page); };
+    } else {
+        TSpecsJob job = SpecsJob ? SpecsJob() : TSpecsJob();
+        job.OutputDirectory = out;
+        job.LanguageCode = language;
+        const bool procedural = SpecsListing::IsProceduralLanguage(language);
+        kind.Make = [job, procedural](QWidget *page) -> TFrameViewerBase * {
+            TFrameSpecsBase *frame = procedural ? static_cast<TFrameSpecsBase *>(new TFrameSpecs(page)) : new TFrameSpecsObj(page);
+            frame->SetJob(job);
+            return frame;
+        };
+    }
+    return m_pages.OpenFrame(path, out, kind);
 }

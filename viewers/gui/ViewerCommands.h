@@ -6,6 +6,7 @@
 
 #include "DefiReport.h"
 #include "DefiTreeModel.h"
+#include "SpecsFrame.h"
 #include "Reporting.h"
 
 #include <QPointer>
@@ -61,6 +62,21 @@ public:
     TFrameViewerBase *OpenDeficiencyReport(const QString &path);
     // Re-sorts the tree of the deficiency page in front; other pages stay.
     void SortDefis(TDefiSortOrder order);
+
+    // What a specification page is read with (sources, tree settings).
+    std::function<TSpecsJob()> SpecsJob;
+    // The dialog of "Open specification listings": in the "Specs" folder, at
+    // the listing of the page in front with the language's extension. The
+    // entry the filter preselects comes first.
+    TFileDialogRequest SpecsRequest() const;
+    // "Open specification listings": the dialog, then OpenSpecListing.
+    TFrameViewerBase *ViewSpecs();
+    // A listing of the job's "Specs" folder on a page whose viewer the
+    // language chooses: plain text for "DLI" and "SQL", the requirement
+    // viewer for "GER" and "ENG", the procedural viewer for "ASM", "COB",
+    // "PLI" and "RPG", else the object viewer. A page of the same listing
+    // is reloaded only when the user says so.
+    TFrameViewerBase *OpenSpecListing(const QString &path);
 
     // "Find text": the find dialog near the current page's text view.
     void ShowFindDialog();
