@@ -31,7 +31,7 @@ struct TDefiJob
             text += QByteArray::number(i).rightJustified(6, '0') + " SOURCE LINE\r\n";
         writeBytes(source, text);
     }
-    TDefiSourceLookup lookup() const { return {root, QStringLiteral("COB"), {}}; }
+    TDefiSourceLookup lookup() const { return {root, QStringLiteral("COB"), {}, {}}; }
     // The report on the frame, messages to the reporter.
     void open(TFrameDefi &frame, TTestReporter *reporter = nullptr, bool duplicatesAreErrors = false) const
     {
