@@ -368,7 +368,13 @@ void TfrmOstrinMain::buildUi()
     auto *search = new QVBoxLayout(GroupBoxSearch);
     ComboBoxSearchType = new QComboBox(GroupBoxSearch);
     ComboBoxSearchType->setObjectName(QStringLiteral("ComboBoxSearchType"));
+    search->addWidget(new QLabel(QStringLiteral("Search Type"), GroupBoxSearch));
     search->addWidget(ComboBoxSearchType);
+    search->addWidget(new QLabel(QStringLiteral("Name of object to search for"), GroupBoxSearch));
+    MemoSearchName = new QPlainTextEdit(GroupBoxSearch);
+    MemoSearchName->setObjectName(QStringLiteral("MemoSearchName"));
+    MemoSearchName->setMaximumHeight(60);
+    search->addWidget(MemoSearchName);
     left->addWidget(GroupBoxSearch);
 
     // The command panel: buttons in rows by their tag, laid out by ArrangeFormButtons.
@@ -709,7 +715,7 @@ void TfrmOstrinMain::buildActions()
     ActDontRun->setCheckable(true);
     ActRunTransform = makeAction("ActRunTransform", G, QStringLiteral("Convert export files"),
                            [this] { RunTool(TRunType::ExportConversion); });
-    ActSearch = makeAction("ActSearch", G, QStringLiteral("Search"));
+    ActSearch = makeAction("ActSearch", G, QStringLiteral("Search"), [this] { RunTool(TRunType::Search); });
     ActTestSpec = makeAction("ActTestSpec", G, QStringLiteral("Create Test Specificaton"));
     ActTestDesign = makeAction("ActTestDesign", G, QStringLiteral("Start test design"));
     ActProduceTestProfile = makeAction("ActProduceTestProfile", G, QStringLiteral("Produce Test Profile"));
@@ -1966,7 +1972,11 @@ TRunOptions TfrmOstrinMain::RunOptions()
     o.WordListPage = PageControlMain->isTabVisible(PageControlMain->indexOf(TabSheetWordList));
     o.FunctionTableFile = FrameFindexecFunctab->Edit->text().isEmpty() ? FrameFindexecFunctab->DefaultName
                                                                         : FrameFindexecFunctab->Edit->text();
-    o.SearchText = ComboBoxSearchType->currentText();
+    // The parameter file takes the chosen type's key and the name the user typed.
+    const QStringList &keys = Language->Configuration().SearchKeys;
+    const int type = ComboBoxSearchType->currentIndex();
+    o.SearchKey = type >= 0 && type < keys.size() ? keys.at(type) : QString();
+    o.SearchText = MemoSearchName->toPlainText();
     return o;
 }
 
@@ -1975,7 +1985,9 @@ void TfrmOstrinMain::RunTool(TRunType type)
     // The tick is what the user sees, also when its toggle was refused during a run.
     Analysis->Runner.Prohibited = ActDontRun->isChecked();
     const TPickers pickers = validatePickers();
-    const TPickerState &tool = type == TRunType::ExportConversion ? pickers.Converter : pickers.Analyser;
+    const TPickerState &tool = type == TRunType::ExportConversion ? pickers.Converter
+                               : type == TRunType::Search         ? pickers.SearchProgram
+                                                                  : pickers.Analyser;
     if (!tool.Valid || tool.Path.isEmpty())
         MyStB->ErrorAndAbort(QStringLiteral("The program %1 cannot be found, select it on the page \"Technical parameters\"")
                                  .arg(tool.Path));

@@ -106,6 +106,7 @@ public:
     QTableWidget *StringGridNumParams;
     QGroupBox *GroupBoxSearch;
     QComboBox *ComboBoxSearchType;
+    QPlainTextEdit *MemoSearchName = nullptr;
     QComboBox *ComboBoxControlWordType, *ComboBoxControlWordType2;
     QWidget *PanelNouns;
     QWidget *TabSheetNouns;

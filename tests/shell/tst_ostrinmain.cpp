@@ -966,6 +966,12 @@ void TestOstrinMain::languageSelectionFillsLists()
     QVERIFY(!w->GroupBoxSearch->isHidden());
     QCOMPARE(w->ComboBoxSearchType->count(), 3);
     QCOMPARE(w->ComboBoxSearchType->currentText(), QString("Program"));
+    // The search run gets the chosen type's key and the typed name, not the type's caption.
+    w->ComboBoxSearchType->setCurrentIndex(1);
+    w->MemoSearchName->setPlainText("OrderService");
+    const TRunOptions search = w->RunOptions();
+    QCOMPARE(search.SearchKey, QString("CLAS"));
+    QCOMPARE(search.SearchText, QString("OrderService"));
     QCOMPARE(w->ComboBoxControlWordType->itemText(w->ComboBoxControlWordType->count() - 1), QString("????"));
 }
 
