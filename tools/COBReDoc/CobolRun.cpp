@@ -265,15 +265,10 @@ int runAnalyser(const QStringList &arguments, const QStringList &definitionFolde
         log.flush(false);
     }
     try {
-        for (auto it = modules.begin(); it != modules.end(); ++it) {
-            it.value().finish(settings);
-            writeLines(outDir + QStringLiteral("/Metrics/") + it.key().section(u'/', -1) + QStringLiteral(".met"),
-                       metricsLines(it.value(), settings, QString(it.key()).replace(u'/', u'\\')));
-        }
-        total.finish(settings);
-        const QStringList xml = summaryXml(total, job.product, job.system, date);
-        writeLines(outDir + QStringLiteral("/Metrics/") + job.system + QStringLiteral(".xml"), xml);
-        writeLines(outDir + QStringLiteral("/Dravik/") + job.system + QStringLiteral(".xml"), xml);
+        ToolRuntime::writeRunSummaries(
+            outDir, modules, total, settings, job, date,
+            [](const Metrics &m, const Settings &s, const QString &title) { return metricsLines(m, s, title); },
+            summaryXml);
     } catch (const EQuenbarError &e) {
         note(QStringLiteral("summary not written: ") + e.message());
         writeFailed = true;

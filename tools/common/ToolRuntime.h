@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -155,5 +156,25 @@ struct SummaryGroup
 };
 QStringList metricSummaryXml(const char *root, const QString &source, const QString &product, const QString &system,
                              const QString &date, const QString &entityType, const std::vector<SummaryGroup> &groups);
+
+// The module metrics files (each named after its folder's last part and
+// titled with its path, "\" separated) and the system's summary, the same in
+// "Metrics" and "Dravik"; each module and the total are finished first.
+// Raises EQuenbarError.
+template <class Metrics, class Settings, class MetricsLines, class SummaryXml>
+void writeRunSummaries(const QString &outDir, QMap<QString, Metrics> &modules, Metrics &total,
+                       const Settings &settings, const JobParameters &job, const QString &date,
+                       MetricsLines metricsLines, SummaryXml summaryXml)
+{
+    for (auto it = modules.begin(); it != modules.end(); ++it) {
+        it.value().finish(settings);
+        writeLines(outDir + QStringLiteral("/Metrics/") + it.key().section(u'/', -1) + QStringLiteral(".met"),
+                   metricsLines(it.value(), settings, QString(it.key()).replace(u'/', u'\\')));
+    }
+    total.finish(settings);
+    const QStringList xml = summaryXml(total, job.product, job.system, date);
+    writeLines(outDir + QStringLiteral("/Metrics/") + job.system + QStringLiteral(".xml"), xml);
+    writeLines(outDir + QStringLiteral("/Dravik/") + job.system + QStringLiteral(".xml"), xml);
+}
 
 } // namespace ToolRuntime
